@@ -1,0 +1,162 @@
+// Indexed reads and writes with 1-based subscripts.
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/internal.h"
+#include "runtime/ops.h"
+
+using namespace mclrt;
+
+namespace {
+
+const char* const kBadSubscript = "Subscript indices must either be real positive integers or logicals.";
+const char* const kIndexExceeds = "Index exceeds matrix dimensions.";
+
+// The 0-based positions a subscript selects; a colon selects 0..extent-1.
+std::vector<std::size_t> positions(const mwArray& s, std::size_t extent, std::size_t* largest) {
+    std::vector<std::size_t> p;
+    *largest = 0;
+    if (isColon(s)) {
+        p.resize(extent);
+        for (std::size_t k = 0; k < extent; ++k) p[k] = k;
+        *largest = extent;
+        return p;
+    }
+    if (s.isUninitialized()) mclError("An uninitialized value was used as a subscript.");
+    p.resize(s.numel());
+    for (std::size_t k = 0; k < s.numel(); ++k) {
+        double v = s.get(k);
+        if (!(v >= 1) || v != std::floor(v) || v > 9.0e15) mclError(kBadSubscript);
+        p[k] = static_cast<std::size_t>(v) - 1;
+        *largest = std::max(*largest, p[k] + 1);
+    }
+    return p;
+}
+
+mxClassID resultClass(const mwArray& target, const mwArray& value) {
+    if (target.isUninitialized() || target.isEmpty()) return value.classID();
+    return target.isText() && value.isText() ? mxCHAR_CLASS : mxDOUBLE_CLASS;
+}
+
+// A copy of `a` (two-dimensional view) grown with zeros to rows x cols.
+mwArray grown(const mwArray& a, std::size_t rows, std::size_t cols, mxClassID cls) {
+    if (a.rows() == rows && a.cols() == cols && a.classID() == cls && a.ndims() == 2) return a;
+    if (a.ndims() > 2 && (rows != a.rows() || cols != a.cols()))
+        mclError("Growing an array of more than two dimensions by indexed assignment is not supported.");
+    mwDims dims = a.ndims() > 2 && rows == a.rows() && cols == a.cols() ? a.dims() : mwDims{rows, cols};
+    mxArray_tag* out = mxCreateArray(cls, dims);
+    for (std::size_t j = 0; j < a.cols(); ++j)
+        std::copy(a.data() + j * a.rows(), a.data() + (j + 1) * a.rows(), out->data.begin() + j * rows);
+    return mwArray(out);
+}
+
+// Store the written `target` into `self`. When the target is still self's own
+// storage it is written in place (copied first only if a third holder shares
+// it), so a loop of element writes does not copy the matrix on every pass.
+template <class Write>
+void writeInto(mwArray& self, mwArray& target, Write write) {
+    if (target.sharesWith(self)) {
+        target = mwArray();
+        write(self.mutableData());
+    } else {
+        write(target.mutableData());
+        self = std::move(target);
+    }
+}
+
+}  // namespace
+
+mwArray mwArray::operator()(const mwArray& i) const {
+    if (isUninitialized()) return mwArray::uninitialized();
+    std::size_t largest;
+    std::vector<std::size_t> p = positions(i, numel(), &largest);
+    if (largest > numel()) mclError(kIndexExceeds);
+    mwDims dims;
+    if (isColon(i)) dims = {numel(), 1};
+    else if ((i.isVector() || (i.rows() == 0 && i.cols() == 0 && i.ndims() == 2)) && isVector() && !isScalar())
+        dims = rows() == 1 ? mwDims{1, p.size()} : mwDims{p.size(), 1};
+    else dims = i.dims();
+    mxArray_tag* out = mxCreateArray(classID(), dims);
+    const double* x = data();
+    for (std::size_t k = 0; k < p.size(); ++k) out->data[k] = x[p[k]];
+    return mwArray(out);
+}
+
+mwArray mwArray::operator()(const mwArray& i, const mwArray& j) const {
+    if (isUninitialized()) return mwArray::uninitialized();
+    std::size_t R = rows(), C = cols(), li, lj;
+    std::vector<std::size_t> pi = positions(i, R, &li), pj = positions(j, C, &lj);
+    if (li > R || lj > C) mclError(kIndexExceeds);
+    mxArray_tag* out = mxCreateArray(classID(), {pi.size(), pj.size()});
+    const double* x = data();
+    double* o = out->data.data();
+    for (std::size_t c = 0; c < pj.size(); ++c) {
+        const double* col = x + pj[c] * R;
+        for (std::size_t r = 0; r < pi.size(); ++r) *o++ = col[pi[r]];
+    }
+    return mwArray(out);
+}
+
+void mwArray::set(const mwArray& i, const mwArray& value) {
+    if (value.isUninitialized()) mclError("An uninitialized value cannot be stored by an indexed assignment.");
+    mwArray target = isUninitialized() ? mwArray::zeros(0, 0) : *this;
+    std::size_t largest;
+    std::size_t extent = isColon(i) && target.isEmpty() ? value.numel() : target.numel();
+    std::vector<std::size_t> p = positions(i, extent, &largest);
+    if (value.numel() != 1 && value.numel() != p.size())
+        mclError("In an assignment A(I) = B, the number of elements in B and I must be the same.");
+    mxClassID cls = resultClass(target, value);
+    if (largest > target.numel()) {
+        if (target.numel() == 0 && target.rows() == 0 && target.cols() == 0)
+            target = grown(target, 1, largest, cls);
+        else if (target.rows() == 1 && target.ndims() == 2)
+            target = grown(target, 1, largest, cls);
+        else if (target.cols() == 1 && target.ndims() == 2)
+            target = grown(target, largest, 1, cls);
+        else
+            mclError("In an assignment A(I) = B, a matrix A cannot be resized.");
+    } else if (target.classID() != cls) {
+        target = grown(target, target.rows(), target.cols(), cls);
+    }
+    writeInto(*this, target, [&](double* o) {
+        for (std::size_t k = 0; k < p.size(); ++k) o[p[k]] = value.get(value.numel() == 1 ? 0 : k);
+    });
+}
+
+void mwArray::set(const mwArray& i, const mwArray& j, const mwArray& value) {
+    if (value.isUninitialized()) mclError("An uninitialized value cannot be stored by an indexed assignment.");
+    mwArray target = isUninitialized() ? mwArray::zeros(0, 0) : *this;
+    bool fresh = target.ndims() == 2 && target.rows() == 0 && target.cols() == 0;
+    bool ci = isColon(i), cj = isColon(j);
+    // A colon over a 0-by-0 target takes its extent from the value.
+    std::size_t ei = target.rows(), ej = target.cols();
+    if (fresh && (ci || cj)) {
+        if (ci && cj) {
+            ei = value.rows();
+            ej = value.cols();
+        } else {
+            std::size_t other = ci ? (isColon(j) ? 0 : j.numel()) : i.numel();
+            std::size_t extent = value.numel() == 1 ? 1 : other == 1 ? value.numel() : value.dims()[ci ? 0 : 1];
+            (ci ? ei : ej) = extent;
+        }
+    }
+    std::size_t li, lj;
+    std::vector<std::size_t> pi = positions(i, ei, &li), pj = positions(j, ej, &lj);
+    std::size_t n = pi.size() * pj.size();
+    bool fits = value.numel() == 1 ||
+                (value.numel() == n && ((value.rows() == pi.size() && value.cols() == pj.size()) ||
+                                        ((pi.size() == 1 || pj.size() == 1) && value.isVector())));
+    if (!fits) mclError("Subscripted assignment dimension mismatch.");
+    std::size_t R = std::max(target.rows(), li), C = std::max(target.cols(), lj);
+    if (fresh) {
+        R = std::max(R, ei);
+        C = std::max(C, ej);
+    }
+    target = grown(target, R, C, resultClass(target, value));
+    writeInto(*this, target, [&](double* o) {
+        std::size_t k = 0;
+        for (std::size_t c = 0; c < pj.size(); ++c)
+            for (std::size_t r = 0; r < pi.size(); ++r, ++k)
+                o[pi[r] + pj[c] * R] = value.get(value.numel() == 1 ? 0 : k);
+    });
+}

@@ -1,0 +1,50 @@
+// Helpers shared by the run-time's own sources.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+
+#include "runtime/handlers.h"
+#include "runtime/mwarray.h"
+
+namespace mclrt {
+
+// The operand of an operation: an uninitialised value never gets this far
+// (the module frame replaces it), so reaching here is a misuse of the library.
+inline void requireValue(const mwArray& a) {
+    if (a.isUninitialized()) mclError("An uninitialized value was used as an operand.");
+}
+
+// A subscript or count held as a double, read as an integer count
+// (a fraction is cut towards zero; negatives and NaN count as 0).
+inline std::size_t countOf(double v) {
+    if (!(v > 0)) return 0;
+    if (v >= 9.0e15) mclRaiseOutOfMemory(__FILE__, __LINE__);
+    return static_cast<std::size_t>(v);
+}
+
+// The dimension along which a reduction without a dimension works (0-based).
+inline std::size_t firstNonSingleton(const mwArray& a) {
+    const mwDims& d = a.dims();
+    for (std::size_t k = 0; k < d.size(); ++k)
+        if (d[k] != 1) return k;
+    return 0;
+}
+
+inline bool sameDims(const mwArray& a, const mwArray& b) { return a.dims() == b.dims(); }
+
+// Views of an operand as (outer, length along dim, inner) for reductions along dim.
+struct Stride {
+    std::size_t before = 1, along = 1, after = 1;
+};
+inline Stride strideAlong(const mwDims& d, std::size_t dim) {
+    Stride s;
+    for (std::size_t k = 0; k < d.size(); ++k) {
+        if (k < dim) s.before *= d[k];
+        else if (k == dim) s.along = d[k];
+        else s.after *= d[k];
+    }
+    return s;
+}
+
+}  // namespace mclrt

@@ -1,0 +1,272 @@
+#include "runtime/mwarray.h"
+
+#include <cstdlib>
+#include <limits>
+#include <mutex>
+#include <new>
+#include <unordered_set>
+
+#include "runtime/handlers.h"
+
+namespace {
+
+MatrixRef* newRef(mxArray_tag* array) {
+    MatrixRef* ref = new (std::nothrow) MatrixRef{array, {1}, true};
+    if (!ref) {
+        delete array;
+        mclRaiseOutOfMemory(__FILE__, __LINE__);
+    }
+    return ref;
+}
+
+// The process-wide shared values. They are built on first use and never
+// destroyed, so module constants and heap objects that outlive static
+// destruction still find them; one permanent reference keeps their count above 0.
+MatrixRef* sharedRef(mxClassID cls) {
+    auto* array = new mxArray_tag;
+    array->classID = cls;
+    return new MatrixRef{array, {1}, true};
+}
+
+MatrixRef* emptyRef() noexcept {
+    static MatrixRef* ref = sharedRef(mxDOUBLE_CLASS);
+    return ref;
+}
+
+MatrixRef* uninitRef() noexcept {
+    static MatrixRef* ref = sharedRef(mxUNKNOWN_CLASS);
+    return ref;
+}
+
+MatrixRef* retain(MatrixRef* ref) noexcept {
+    ref->count.fetch_add(1, std::memory_order_relaxed);
+    return ref;
+}
+
+std::size_t product(const mwDims& dims) {
+    std::size_t n = 1;
+    for (std::size_t d : dims) {
+        if (d != 0 && n > std::numeric_limits<std::size_t>::max() / sizeof(double) / d)
+            mclRaiseOutOfMemory(__FILE__, __LINE__);
+        n *= d;
+    }
+    return n;
+}
+
+struct HeapRegistry {
+    std::mutex mutex;
+    std::unordered_set<const void*> blocks;
+};
+
+HeapRegistry& registry() noexcept {
+    static HeapRegistry* r = new HeapRegistry;  // never destroyed: see sharedRef
+    return *r;
+}
+
+}  // namespace
+
+mxArray_tag* mxCreateArray(mxClassID cls, const mwDims& dims) {
+    mwDims d = dims;
+    while (d.size() < 2) d.push_back(d.empty() ? 0 : 1);
+    // Trailing singleton dimensions beyond the second carry no information.
+    while (d.size() > 2 && d.back() == 1) d.pop_back();
+    std::size_t n = product(d);
+    try {
+        auto* array = new mxArray_tag;
+        array->classID = cls;
+        array->dims = std::move(d);
+        try {
+            array->data.assign(n, 0.0);
+        } catch (...) {
+            delete array;
+            throw;
+        }
+        return array;
+    } catch (const std::bad_alloc&) {
+        mclRaiseOutOfMemory(__FILE__, __LINE__);
+    }
+}
+
+mwArray::mwArray() noexcept : ref_(retain(emptyRef())) {}
+
+mwArray::mwArray(double value) : mwArray(mxCreateArray(mxDOUBLE_CLASS, {1, 1})) {
+    ref_->array->data[0] = value;
+}
+
+mwArray::mwArray(const char* text) : mwArray(std::string(text ? text : "")) {}
+
+mwArray::mwArray(const std::string& text) : mwArray(mxCreateArray(mxCHAR_CLASS, {1, text.size()})) {
+    for (std::size_t k = 0; k < text.size(); ++k)
+        ref_->array->data[k] = static_cast<unsigned char>(text[k]);
+}
+
+mwArray::mwArray(mxArray_tag* array) : ref_(newRef(array)) {}
+
+mwArray::mwArray(const mwArray& other) noexcept : ref_(retain(other.ref_)) {}
+
+mwArray::mwArray(mwArray&& other) noexcept : ref_(other.ref_) { other.ref_ = retain(emptyRef()); }
+
+mwArray& mwArray::operator=(const mwArray& other) noexcept {
+    MatrixRef* incoming = retain(other.ref_);  // before the release: self-assignment stays safe
+    release();
+    ref_ = incoming;
+    return *this;
+}
+
+mwArray& mwArray::operator=(mwArray&& other) noexcept {
+    if (this != &other) {
+        release();
+        ref_ = other.ref_;
+        other.ref_ = retain(emptyRef());
+    }
+    return *this;
+}
+
+mwArray::~mwArray() { release(); }
+
+void mwArray::release() noexcept {
+    if (ref_->count.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        if (ref_->owned) delete ref_->array;
+        delete ref_;
+    }
+}
+
+mwArray mwArray::uninitialized() noexcept { return mwArray(retain(uninitRef())); }
+
+mwArray mclGetUninitializedArray() noexcept { return mwArray::uninitialized(); }
+
+mwArray mwArray::zeros(const mwDims& dims) { return mwArray(mxCreateArray(mxDOUBLE_CLASS, dims)); }
+
+mwArray mwArray::zeros(std::size_t rows, std::size_t cols) { return zeros(mwDims{rows, cols}); }
+
+mwArray mwArray::filled(std::size_t rows, std::size_t cols, double value) {
+    mwArray a = zeros(rows, cols);
+    auto& d = a.ref_->array->data;
+    std::fill(d.begin(), d.end(), value);
+    return a;
+}
+
+mwArray mwArray::fromColumnMajor(const mwDims& dims, std::vector<double> data) {
+    mwArray a = zeros(dims);
+    if (data.size() != a.numel()) mclError("The number of elements does not match the dimensions.");
+    a.ref_->array->data = std::move(data);
+    return a;
+}
+
+mwArray mwArray::fromColumnMajor(std::size_t rows, std::size_t cols, const double* data) {
+    mwArray a = zeros(rows, cols);
+    std::copy(data, data + rows * cols, a.ref_->array->data.begin());
+    return a;
+}
+
+mwArray mwArray::row(std::initializer_list<double> values) {
+    return fromColumnMajor(mwDims{1, values.size()}, std::vector<double>(values));
+}
+
+mwArray mwArray::column(std::initializer_list<double> values) {
+    return fromColumnMajor(mwDims{values.size(), 1}, std::vector<double>(values));
+}
+
+mwArray mwArray::matrix(std::initializer_list<std::initializer_list<double>> rows) {
+    std::size_t r = rows.size(), c = r ? rows.begin()->size() : 0;
+    mwArray a = zeros(r, c);
+    double* d = a.ref_->array->data.data();
+    std::size_t i = 0;
+    for (const auto& row : rows) {
+        if (row.size() != c) mclError("Rows of a matrix must have the same length.");
+        std::size_t j = 0;
+        for (double v : row) d[i + j++ * r] = v;
+        ++i;
+    }
+    return a;
+}
+
+void* mwArray::operator new(std::size_t size) noexcept { return mclMalloc(size); }
+
+void mwArray::operator delete(void* p) noexcept { mxFree(p); }
+
+mxClassID mwArray::classID() const noexcept { return ref_->array->classID; }
+
+const mwDims& mwArray::dims() const noexcept { return ref_->array->dims; }
+
+std::size_t mwArray::cols() const noexcept {
+    const mwDims& d = dims();
+    std::size_t c = 1;
+    for (std::size_t k = 1; k < d.size(); ++k) c *= d[k];
+    return c;
+}
+
+std::size_t mwArray::numel() const noexcept { return ref_->array->data.size(); }
+
+bool mwArray::isVector() const noexcept {
+    const mwDims& d = dims();
+    return d.size() == 2 && (d[0] == 1 || d[1] == 1);
+}
+
+const double* mwArray::data() const noexcept { return ref_->array->data.data(); }
+
+double* mwArray::mutableData() {
+    if (isUninitialized()) mclError("An uninitialized value cannot be written into.");
+    if (ref_->count.load(std::memory_order_acquire) > 1 || !ref_->owned) {
+        auto* copy = mxCreateArray(ref_->array->classID, ref_->array->dims);
+        copy->data = ref_->array->data;
+        *this = mwArray(copy);
+    }
+    return ref_->array->data.data();
+}
+
+double mwArray::scalar() const {
+    if (isEmpty()) mclError("Index exceeds matrix dimensions.");
+    return data()[0];
+}
+
+std::string mwArray::text() const {
+    std::string s;
+    s.reserve(numel());
+    for (std::size_t k = 0; k < numel(); ++k) s.push_back(static_cast<char>(static_cast<int>(data()[k])));
+    return s;
+}
+
+namespace {
+std::atomic<int> failingMallocs{0};
+}
+
+void mclFailNextMallocs(int count) noexcept { failingMallocs = count; }
+
+void* mclMalloc(std::size_t size) noexcept {
+    if (failingMallocs.load() > 0 && failingMallocs.fetch_sub(1) > 0) return nullptr;
+    void* p = std::malloc(size ? size : 1);
+    if (!p) return nullptr;
+    HeapRegistry& r = registry();
+    try {
+        std::lock_guard<std::mutex> lock(r.mutex);
+        r.blocks.insert(p);
+    } catch (...) {
+        std::free(p);
+        return nullptr;
+    }
+    return p;
+}
+
+void mxFree(void* p) noexcept {
+    if (!p) return;
+    HeapRegistry& r = registry();
+    {
+        std::lock_guard<std::mutex> lock(r.mutex);
+        r.blocks.erase(p);
+    }
+    std::free(p);
+}
+
+bool mclIsHeapArray(const void* p) noexcept {
+    if (!p) return false;
+    HeapRegistry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return r.blocks.count(p) != 0;
+}
+
+std::size_t mclHeapArrayCount() noexcept {
+    HeapRegistry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return r.blocks.size();
+}

@@ -1,0 +1,126 @@
+// The matrix value type of the run-time.
+//
+// An mwArray is a single reference to a shared MatrixRef, which owns the array
+// itself (mxArray_tag) and counts its holders. Copying an mwArray shares the
+// storage, assignment releases the old reference, and every write goes through
+// mutableData(), which first makes a private copy when the storage is shared.
+// A default-constructed value shares the one process-wide empty 0-by-0 double
+// matrix; the uninitialised state is a separate process-wide array of class 0.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+enum mxClassID : int {
+    mxUNKNOWN_CLASS = 0,  // the uninitialised array
+    mxCHAR_CLASS = 4,
+    mxDOUBLE_CLASS = 6,
+};
+
+using mwDims = std::vector<std::size_t>;
+
+// The run-time array: its class, its dimensions (always at least two) and its
+// elements in column-major order. A text holds its character codes as doubles.
+struct mxArray_tag {
+    mxClassID classID = mxDOUBLE_CLASS;
+    mwDims dims{0, 0};
+    std::vector<double> data;
+};
+
+// The shared representation: the array, the number of mwArray values that
+// hold it (1 at creation) and whether the array is destroyed with it.
+struct MatrixRef {
+    mxArray_tag* array;
+    std::atomic<long> count;
+    bool owned;
+};
+
+class mwArray {
+public:
+    mwArray() noexcept;                 // shares the empty 0-by-0 double matrix
+    mwArray(double value);              // a 1-by-1 double (implicit, as in formulas)
+    explicit mwArray(const char* text); // a 1-by-n text
+    explicit mwArray(const std::string& text);
+    mwArray(const mwArray& other) noexcept;
+    mwArray(mwArray&& other) noexcept;
+    mwArray& operator=(const mwArray& other) noexcept;
+    mwArray& operator=(mwArray&& other) noexcept;
+    ~mwArray();
+
+    // Constructors of the run-time.
+    static mwArray uninitialized() noexcept;
+    static mwArray zeros(const mwDims& dims);
+    static mwArray zeros(std::size_t rows, std::size_t cols);
+    static mwArray filled(std::size_t rows, std::size_t cols, double value);
+    static mwArray fromColumnMajor(const mwDims& dims, std::vector<double> data);
+    static mwArray fromColumnMajor(std::size_t rows, std::size_t cols, const double* data);
+    static mwArray row(std::initializer_list<double> values);
+    static mwArray column(std::initializer_list<double> values);
+    // Rows as written: matrix({{1, 2}, {3, 4}}) is [1 2; 3 4].
+    static mwArray matrix(std::initializer_list<std::initializer_list<double>> rows);
+
+    // Heap objects behind handles come from the run-time's allocator (mclMalloc)
+    // and go back to it (mxFree). The allocator returns null when memory is
+    // exhausted, and then `new mwArray(v)` yields null without constructing.
+    static void* operator new(std::size_t size) noexcept;
+    static void operator delete(void* p) noexcept;
+
+    mxClassID classID() const noexcept;
+    bool isUninitialized() const noexcept { return classID() == mxUNKNOWN_CLASS; }
+    bool isText() const noexcept { return classID() == mxCHAR_CLASS; }
+    const mwDims& dims() const noexcept;
+    std::size_t ndims() const noexcept { return dims().size(); }
+    std::size_t rows() const noexcept { return dims()[0]; }
+    std::size_t cols() const noexcept;  // product of the dimensions after the first
+    std::size_t numel() const noexcept;
+    bool isEmpty() const noexcept { return numel() == 0; }
+    bool isScalar() const noexcept { return numel() == 1; }
+    bool isVector() const noexcept;  // two dimensions, one of them 1
+
+    const double* data() const noexcept;
+    double* mutableData();  // private copy first when shared
+    double get(std::size_t linear) const noexcept { return data()[linear]; }
+    double get(std::size_t r, std::size_t c) const noexcept { return data()[r + c * rows()]; }
+    double scalar() const;  // the first element; an error for an empty value
+    std::string text() const;
+
+    // Indexing with 1-based subscripts held as doubles; colon() is the
+    // whole-dimension subscript.
+    mwArray operator()(const mwArray& i) const;
+    mwArray operator()(const mwArray& i, const mwArray& j) const;
+    void set(const mwArray& i, const mwArray& value);
+    void set(const mwArray& i, const mwArray& j, const mwArray& value);
+
+    long useCount() const noexcept { return ref_->count.load(std::memory_order_relaxed); }
+    bool sharesWith(const mwArray& other) const noexcept { return ref_ == other.ref_; }
+
+    // For the run-time's own operations: wrap a new array (taking ownership).
+    explicit mwArray(mxArray_tag* array);
+    const mxArray_tag& array() const noexcept { return *ref_->array; }
+
+private:
+    explicit mwArray(MatrixRef* ref) noexcept : ref_(ref) {}
+    void release() noexcept;
+    MatrixRef* ref_;
+};
+
+// The uninitialised array and its class id, as the frame tests them.
+mwArray mclGetUninitializedArray() noexcept;
+inline mxClassID mxGetClassID(const mwArray& a) noexcept { return a.classID(); }
+
+// A new run-time array of the given class and dimensions, zero-filled. An
+// allocation that cannot be met raises the out-of-memory error (mwBadAlloc).
+mxArray_tag* mxCreateArray(mxClassID cls, const mwDims& dims);
+
+// The allocator of the heap mwArray objects behind handles. Every block it
+// hands out is registered until mxFree releases it, so a handle can be tested
+// for naming a live object before it is dereferenced.
+void* mclMalloc(std::size_t size) noexcept;
+void mxFree(void* p) noexcept;
+bool mclIsHeapArray(const void* p) noexcept;
+std::size_t mclHeapArrayCount() noexcept;
+// For tests: make the next `count` calls of mclMalloc give no memory.
+void mclFailNextMallocs(int count) noexcept;

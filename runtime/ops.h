@@ -1,0 +1,130 @@
+// The operations of the matrix run-time, named after the matrix language.
+//
+// Shapes and rules, unless an operation says otherwise:
+// - Elementwise operations take operands of equal size, or one single element
+//   applied to every element of the other; other sizes raise
+//   "Matrix dimensions must agree.".
+// - Results are doubles; comparisons give 1 for true and 0 for false.
+// - Positions and subscripts are 1-based and held as doubles.
+// - Reductions without a dimension work along the first dimension whose size
+//   is not 1 (dimension 1 when every size is 1); a 0-by-0 operand reduces to
+//   a single value.
+// - Reading an uninitialised value as an operand is an error here: the module
+//   frame replaces such reads by an empty matrix before they reach an operation.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/mwarray.h"
+
+// ---- construction --------------------------------------------------------
+mwArray colon();                                                  // the whole-dimension subscript
+bool isColon(const mwArray& subscript) noexcept;
+mwArray colon(const mwArray& first, const mwArray& last);         // first:last
+mwArray colon(const mwArray& first, const mwArray& step, const mwArray& last);
+mwArray zeros(const mwArray& rows, const mwArray& cols);
+mwArray ones(const mwArray& rows, const mwArray& cols);
+mwArray horzcat(std::initializer_list<mwArray> parts);
+mwArray vertcat(std::initializer_list<mwArray> parts);
+
+// ---- size ----------------------------------------------------------------
+mwArray size(const mwArray& a);                        // the row of dimensions
+mwArray size(const mwArray& a, const mwArray& dim);    // one dimension
+int lengthInt(const mwArray& a) noexcept;              // largest dimension; 0 when any is 0
+mwArray length(const mwArray& a);
+mwArray end(const mwArray& a, int position, int count);  // `end` in subscript position of count
+
+// ---- elementwise arithmetic and comparison --------------------------------
+mwArray operator+(const mwArray& a, const mwArray& b);  // plus
+mwArray operator-(const mwArray& a, const mwArray& b);  // minus
+mwArray operator-(const mwArray& a);                    // uminus
+mwArray times(const mwArray& a, const mwArray& b);
+mwArray rdivide(const mwArray& a, const mwArray& b);
+mwArray abs(const mwArray& a);
+mwArray sqrt(const mwArray& a);
+mwArray atan2(const mwArray& y, const mwArray& x);
+mwArray operator==(const mwArray& a, const mwArray& b);  // eq
+mwArray operator!=(const mwArray& a, const mwArray& b);  // ne
+mwArray operator<(const mwArray& a, const mwArray& b);   // lt
+mwArray operator>(const mwArray& a, const mwArray& b);   // gt
+mwArray operator<=(const mwArray& a, const mwArray& b);  // le
+mwArray operator>=(const mwArray& a, const mwArray& b);  // ge
+mwArray operator&&(const mwArray& a, const mwArray& b);  // and, elementwise
+mwArray operator||(const mwArray& a, const mwArray& b);  // or, elementwise
+mwArray operator!(const mwArray& a);                     // not, elementwise
+// The condition forms: true only when the elementwise comparison holds for
+// every element and is not empty.
+bool eqBool(const mwArray& a, const mwArray& b);
+bool neBool(const mwArray& a, const mwArray& b);
+bool ltBool(const mwArray& a, const mwArray& b);
+bool gtBool(const mwArray& a, const mwArray& b);
+bool geBool(const mwArray& a, const mwArray& b);
+bool tobool(const mwArray& a);  // not empty and every element nonzero
+
+// ---- matrix arithmetic (runtime/linalg.cpp) -------------------------------
+// a * b needs equal inner dimensions unless an operand has one element; a
+// p-by-q matrix times a q-by-0 matrix is p-by-0. Otherwise the error
+// "Inner matrix dimensions must agree.".
+mwArray operator*(const mwArray& a, const mwArray& b);  // mtimes
+// a / b: b * x = a solved as x = a * inv(b); with a scalar b, division of every
+// element.
+mwArray operator/(const mwArray& a, const mwArray& b);  // mrdivide
+mwArray ctranspose(const mwArray& a);
+mwArray diag(const mwArray& a);  // vector -> square diagonal matrix; matrix -> column of its diagonal
+// The general inverse. An exactly singular matrix gives a warning on the print
+// path and entries of Inf, not an error; a badly conditioned one a warning.
+mwArray inv(const mwArray& a);
+// The Moore-Penrose pseudo-inverse, tolerance max(size) * eps(largest singular value).
+mwArray pinv(const mwArray& a);
+// The full singular value decomposition a = U * S * V': returns U. The values
+// are non-negative and non-increasing down the diagonal of S, V has
+// orthonormal columns.
+mwArray svd(mwArray* S, mwArray* V, const mwArray& a);
+mwArray svd(const mwArray& a);  // the column of singular values
+// The general eigen-decomposition a * V = V * D: returns V, D is diagonal with
+// the eigenvalues in the order the solver gives them.
+mwArray eig(mwArray* D, const mwArray& a);
+mwArray norm(const mwArray& a);  // 2-norm: Euclidean length of a vector, largest singular value of a matrix
+mwArray corrcoef(const mwArray& a);  // Pearson correlations between the columns
+
+// ---- reductions -----------------------------------------------------------
+mwArray sum(const mwArray& a);
+mwArray sum(const mwArray& a, const mwArray& dim);
+mwArray cumsum(const mwArray& a);
+mwArray prod(const mwArray& a);
+mwArray mean(const mwArray& a);
+// std of the matrix language (the name `std` belongs to the C++ library):
+// normalised by N - 1, 0 for a single value.
+mwArray stdev(const mwArray& a);
+mwArray any(const mwArray& a);
+// Largest (smallest) element along the first non-singleton dimension.
+mwArray max(const mwArray& a);
+mwArray min(const mwArray& a);
+// Elementwise larger (smaller) of two operands, with scalar expansion.
+mwArray max(const mwArray& a, const mwArray& b);
+mwArray min(const mwArray& a, const mwArray& b);
+// [m, index] = min(a, [], dim) / max(a, [], dim): the positions along dim,
+// the lowest position on ties. `b` must be empty.
+mwArray max(mwArray* index, const mwArray& a, const mwArray& b, const mwArray& dim);
+mwArray min(mwArray* index, const mwArray& a, const mwArray& b, const mwArray& dim);
+
+// ---- finding, sorting and sets --------------------------------------------
+mwArray find(const mwArray& a);  // positions of nonzero elements, column-major
+// Ascending and stable, NaN after every number, along the first non-singleton
+// dimension; index (when given) receives the 1-based positions in the input's shape.
+mwArray sort(mwArray* index, const mwArray& a);
+mwArray sort(const mwArray& a);
+// The distinct values in ascending order: a row for a row input, a column otherwise.
+mwArray unique(const mwArray& a);
+
+// ---- random numbers (process-wide generator) -------------------------------
+// Uniform on the open interval (0, 1). The generator starts, when the process
+// loads the run-time, in one fixed state, so a fresh process repeats its draws;
+// every draw advances it and nothing in the libraries reseeds it.
+mwArray rand(const mwArray& rows, const mwArray& cols);
+void mclRandSeed(std::uint64_t seed);  // for tests and callers that want a known state
+
+// ---- errors from modules --------------------------------------------------
+// mlxError: raise an error whose message is the given text.
+[[noreturn]] void error(const mwArray& message, const char* file, int line);
+#define mlxError(message) ::error((message), __FILE__, __LINE__)
