@@ -1,9 +1,11 @@
 #include "native/bridge.h"
 
+#include <locale>
 #include <sstream>
 
 std::string exceptionText(const mwException& e) {
     std::ostringstream text;
+    text.imbue(std::locale::classic());  // plain decimal line numbers whatever the host's locale
     if (const char* category = e.category()) text << category << '\n';
     text << "Exception!  File: " << (e.file() ? e.file() : "No File Info.") << ", Line: " << e.line() << '\n';
     text << "    " << e.message() << '\n';

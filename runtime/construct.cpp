@@ -101,6 +101,12 @@ mwArray size(const mwArray& a, const mwArray& dim) {
     return mwArray(k < a.ndims() ? static_cast<double>(a.dims()[k]) : 1.0);
 }
 
+mwArray size(mwArray* cols, const mwArray& a) {
+    requireValue(a);
+    if (cols) *cols = mwArray(static_cast<double>(a.cols()));
+    return mwArray(static_cast<double>(a.rows()));
+}
+
 int lengthInt(const mwArray& a) noexcept {
     std::size_t n = 0;
     for (std::size_t d : a.dims()) {

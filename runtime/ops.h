@@ -30,6 +30,9 @@ mwArray vertcat(std::initializer_list<mwArray> parts);
 // ---- size ----------------------------------------------------------------
 mwArray size(const mwArray& a);                        // the row of dimensions
 mwArray size(const mwArray& a, const mwArray& dim);    // one dimension
+// [rows, cols] = size(a): returns the rows; cols (when given) receives the
+// product of the dimensions after the first.
+mwArray size(mwArray* cols, const mwArray& a);
 int lengthInt(const mwArray& a) noexcept;              // largest dimension; 0 when any is 0
 mwArray length(const mwArray& a);
 mwArray end(const mwArray& a, int position, int count);  // `end` in subscript position of count
@@ -76,16 +79,20 @@ mwArray diag(const mwArray& a);  // vector -> square diagonal matrix; matrix -> 
 mwArray inv(const mwArray& a);
 // The Moore-Penrose pseudo-inverse, tolerance max(size) * eps(largest singular value).
 mwArray pinv(const mwArray& a);
-// The full singular value decomposition a = U * S * V': returns U. The values
+// The full singular value decomposition a = U * S * V': returns U (S and V may
+// be null when not wanted). The values
 // are non-negative and non-increasing down the diagonal of S, V has
 // orthonormal columns.
 mwArray svd(mwArray* S, mwArray* V, const mwArray& a);
 mwArray svd(const mwArray& a);  // the column of singular values
 // The general eigen-decomposition a * V = V * D: returns V, D is diagonal with
-// the eigenvalues in the order the solver gives them.
+// the eigenvalues in the order the solver gives them (ascending for an exactly
+// symmetric a). Values are real only: a complex eigenvalue appears in D as its
+// modulus and its eigenvector in V by its real part. NaN or Inf in a (as in
+// svd and pinv) is an error.
 mwArray eig(mwArray* D, const mwArray& a);
 mwArray norm(const mwArray& a);  // 2-norm: Euclidean length of a vector, largest singular value of a matrix
-mwArray corrcoef(const mwArray& a);  // Pearson correlations between the columns
+mwArray corrcoef(const mwArray& a);  // Pearson correlations between the columns (a vector is one variable)
 
 // ---- reductions -----------------------------------------------------------
 mwArray sum(const mwArray& a);
@@ -120,7 +127,9 @@ mwArray unique(const mwArray& a);
 // ---- random numbers (process-wide generator) -------------------------------
 // Uniform on the open interval (0, 1). The generator starts, when the process
 // loads the run-time, in one fixed state, so a fresh process repeats its draws;
-// every draw advances it and nothing in the libraries reseeds it.
+// every draw advances it and nothing in the libraries reseeds it. The generator
+// is std::mt19937_64 started at seed 5489 (runtime/random.cpp); each value is
+// k * 2^-53 for 53 random bits k, never 0 or 1.
 mwArray rand(const mwArray& rows, const mwArray& cols);
 void mclRandSeed(std::uint64_t seed);  // for tests and callers that want a known state
 

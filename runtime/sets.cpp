@@ -1,0 +1,47 @@
+// Finding and set operations.
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/internal.h"
+#include "runtime/ops.h"
+
+using namespace mclrt;
+
+namespace {
+
+// A row input gives a row result; any other a column. A scalar counts as a row.
+bool isRowShaped(const mwArray& a) { return a.ndims() == 2 && a.rows() == 1; }
+
+}  // namespace
+
+// NaN is nonzero. A 0-by-0 operand gives a 0-by-0 result, as the matrix
+// language does; other operands give 1-by-k or k-by-1.
+mwArray find(const mwArray& a) {
+    requireValue(a);
+    const double* x = a.data();
+    std::vector<double> found;
+    for (std::size_t k = 0, n = a.numel(); k < n; ++k)
+        if (x[k] != 0) found.push_back(static_cast<double>(k + 1));
+    if (a.ndims() == 2 && a.rows() == 0 && a.cols() == 0) return mwArray::zeros(0, 0);
+    const std::size_t count = found.size();
+    return isRowShaped(a) ? mwArray::fromColumnMajor({1, count}, std::move(found))
+                          : mwArray::fromColumnMajor({count, 1}, std::move(found));
+}
+
+// Distinct values, ascending. NaN never equals itself, so every NaN is a
+// value of its own, and they come last; -0 and +0 are one value. An operand
+// without elements is returned as it is.
+mwArray unique(const mwArray& a) {
+    requireValue(a);
+    if (a.isEmpty()) return a;
+    std::vector<double> v(a.data(), a.data() + a.numel());
+    auto firstNaN = std::partition(v.begin(), v.end(), [](double x) { return !std::isnan(x); });
+    std::sort(v.begin(), firstNaN);
+    auto last = std::unique(v.begin(), firstNaN);
+    last = std::move(firstNaN, v.end(), last);
+    v.erase(last, v.end());
+    const std::size_t count = v.size();
+    mxArray_tag* out = mxCreateArray(a.classID(), isRowShaped(a) ? mwDims{1, count} : mwDims{count, 1});
+    std::copy(v.begin(), v.end(), out->data.begin());
+    return mwArray(out);
+}

@@ -1,0 +1,45 @@
+// The distance function dist, a module of the run-time's statistics functions.
+//
+// It follows the module frame like the analyses, but holds no library object:
+// it lives in the run-time library itself, which the analyses' libraries start.
+#include "runtime/stats.h"
+
+#include <cmath>
+
+#include "include/frame.h"
+
+void initModule_dist() {}
+void termModule_dist() {}
+
+mwArray dist(mwArray w_in, mwArray p_in) {
+    Frame<1> f("dist", {"z"}, {});
+    Var& z = f.result(1);
+    Var w("w", w_in), p("p", p_in);
+
+    const mwArray a = w, b = p;
+    if (a.ndims() > 2 || b.ndims() > 2) mclError("DIST is not defined for arrays of more than two dimensions.");
+    const std::size_t S = a.rows(), R = a.cols(), Q = b.cols();
+    if (R != b.rows()) mclError("Inner matrix dimensions do not match.");
+
+    // One pass over the pairs: z(i, j) = sqrt(sum over r of (w(i, r) - p(r, j))^2).
+    // Cross-validation calls this for every test sample, so it works on the
+    // elements directly rather than through temporaries.
+    mwArray out = mwArray::zeros(S, Q);
+    double* o = out.mutableData();
+    const double* x = a.data();
+    const double* y = b.data();
+    for (std::size_t j = 0; j < Q; ++j) {
+        const double* col = y + j * R;
+        for (std::size_t i = 0; i < S; ++i) {
+            double total = 0;
+            for (std::size_t r = 0; r < R; ++r) {
+                const double e = x[i + r * S] - col[r];
+                total += e * e;
+            }
+            o[i + j * S] = std::sqrt(total);
+        }
+    }
+    z = out;
+
+    return f.finish();
+}

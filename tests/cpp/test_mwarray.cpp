@@ -1,0 +1,193 @@
+// The value type, the heap objects behind handles, the error handler and the
+// print path of the run-time.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime/handlers.h"
+#include "runtime/mwarray.h"
+#include "runtime/ops.h"
+
+namespace {
+
+std::vector<double> values(const mwArray& a) { return std::vector<double>(a.data(), a.data() + a.numel()); }
+
+TEST(MwArray, CopySharesAndAssignmentReleases) {
+    mwArray a = mwArray::row({1, 2, 3});
+    ASSERT_EQ(a.useCount(), 1);
+    mwArray b = a;
+    EXPECT_TRUE(b.sharesWith(a));
+    EXPECT_EQ(a.data(), b.data()) << "a copy must not copy the elements";
+    EXPECT_EQ(a.useCount(), 2);
+    b = mwArray(7.0);
+    EXPECT_FALSE(b.sharesWith(a));
+    EXPECT_EQ(a.useCount(), 1);
+    b = a;
+    b = b;  // self-assignment keeps the one reference
+    EXPECT_EQ(a.useCount(), 2);
+}
+
+// A write through either subscript form into a shared value leaves every other
+// holder as it was; into a value of one holder it writes in place.
+TEST(MwArray, IndexedWriteIntoSharedValueMakesPrivateCopyFirst) {
+    struct Case {
+        const char* form;
+        std::function<void(mwArray&)> write;
+    };
+    const Case cases[] = {
+        {"a(i) = v", [](mwArray& v) { v.set(2.0, 9.0); }},
+        {"a(i, j) = v", [](mwArray& v) { v.set(2.0, 1.0, 9.0); }},
+        {"mutableData", [](mwArray& v) { v.mutableData()[1] = 9; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        mwArray a = mwArray::column({1, 2, 3});
+        mwArray b = a;
+        c.write(b);
+        EXPECT_EQ(values(a), (std::vector<double>{1, 2, 3}));
+        EXPECT_EQ(values(b), (std::vector<double>{1, 9, 3}));
+        EXPECT_FALSE(a.sharesWith(b));
+        EXPECT_EQ(a.useCount(), 1);
+        EXPECT_EQ(b.useCount(), 1);
+
+        const double* before = b.data();
+        c.write(b);
+        EXPECT_EQ(b.data(), before) << "a value with one holder is written in place";
+    }
+}
+
+TEST(MwArray, DefaultConstructionSharesTheOneEmptyMatrix) {
+    mwArray a;
+    const long holders = a.useCount();
+    mwArray b;
+    EXPECT_TRUE(a.sharesWith(b));
+    EXPECT_EQ(a.useCount(), holders + 1);
+    EXPECT_EQ(a.dims(), (mwDims{0, 0}));
+    EXPECT_EQ(mxGetClassID(a), mxDOUBLE_CLASS);
+    EXPECT_FALSE(a.isUninitialized());
+
+    // Writing into a default value must not change the shared empty matrix.
+    b.set(1.0, 5.0);
+    EXPECT_EQ(values(b), (std::vector<double>{5}));
+    EXPECT_EQ(mwArray().dims(), (mwDims{0, 0}));
+    EXPECT_TRUE(mwArray().isEmpty());
+}
+
+TEST(MwArray, UninitializedIsAStateOfItsOwn) {
+    mwArray u = mwArray::uninitialized();
+    EXPECT_TRUE(u.isUninitialized());
+    EXPECT_EQ(mxGetClassID(u), mxUNKNOWN_CLASS);
+    EXPECT_TRUE(u.sharesWith(mclGetUninitializedArray())) << "one process-wide uninitialised array";
+    mwArray copy = u;
+    EXPECT_TRUE(copy.isUninitialized()) << "a copy passes the state on";
+
+    const mwArray matrices[] = {mwArray(), mwArray::zeros(0, 0), mwArray::zeros(0, 3), mwArray(0.0),
+                                mwArray(""), mwArray::matrix({{1, 2}, {3, 4}})};
+    for (const mwArray& m : matrices) {
+        EXPECT_FALSE(m.isUninitialized());
+        EXPECT_NE(mxGetClassID(m), mxUNKNOWN_CLASS);
+        EXPECT_FALSE(m.sharesWith(u));
+    }
+}
+
+TEST(MwArray, HeapObjectsAreRegisteredUntilDeleted) {
+    const mwArray v = mwArray::row({1, 2});
+    const std::size_t live = mclHeapArrayCount();
+    mwArray* object = new mwArray(v);
+    ASSERT_NE(object, nullptr);
+    EXPECT_TRUE(mclIsHeapArray(object));
+    EXPECT_TRUE(object->sharesWith(v));
+    EXPECT_EQ(mclHeapArrayCount(), live + 1);
+    delete object;
+    EXPECT_FALSE(mclIsHeapArray(object));  // the address only is compared, never read
+    EXPECT_EQ(mclHeapArrayCount(), live);
+    EXPECT_EQ(v.useCount(), 1);
+
+    EXPECT_FALSE(mclIsHeapArray(&v)) << "a value on the stack names no heap object";
+    EXPECT_FALSE(mclIsHeapArray(nullptr));
+}
+
+TEST(MwArray, ExhaustedHeapGivesNullWithoutConstructing) {
+    const mwArray v = mwArray::row({1, 2});
+    mclFailNextMallocs(1);
+    mwArray* object = new mwArray(v);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(v.useCount(), 1);
+    object = new mwArray(v);  // the next allocation is met again
+    ASSERT_NE(object, nullptr);
+    delete object;
+}
+
+// The registered error handler: the text becomes the last error, then the
+// error is thrown with the position it was raised at.
+TEST(ErrorHandler, RecordsTheLastErrorAndThrowsRuntimeError) {
+    ASSERT_TRUE(mclIsInitialized()) << "loading the libraries starts the run-time";
+    struct Case {
+        const char* message;
+        std::function<void()> raise;
+    };
+    const Case cases[] = {
+        {"Index exceeds matrix dimensions.", [] { mwArray::row({1, 2})(3.0); }},
+        {"Matrix dimensions must agree.", [] { mwArray::row({1, 2}) + mwArray::row({1, 2, 3}); }},
+        {"An error of the caller's own.", [] { mclError("An error of the caller's own."); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        mclSetLastError("none");
+        try {
+            c.raise();
+            ADD_FAILURE() << "no error raised";
+        } catch (const mwRuntimeError& e) {
+            EXPECT_STREQ(e.message(), c.message);
+            EXPECT_STREQ(e.category(), "RuntimeError");
+            ASSERT_NE(e.file(), nullptr);
+            EXPECT_GT(e.line(), 0);
+        }
+        EXPECT_EQ(mclLastError(), c.message);
+    }
+
+    // The position is the one where the error was raised.
+    int line = 0;
+    try {
+        line = __LINE__, mclError("here");  // one line: the raise's own line is recorded
+    } catch (const mwRuntimeError& e) {
+        EXPECT_STREQ(e.file(), __FILE__);
+        EXPECT_EQ(e.line(), line);
+    }
+}
+
+TEST(ErrorHandler, OutOfMemoryThrowsBadAllocWithoutRecording) {
+    const std::function<void()> raises[] = {
+        [] { mclRaiseOutOfMemory("runtime/somewhere.cpp", 17); },
+        [] { mwArray::zeros(std::size_t{1} << 32, std::size_t{1} << 32); },  // 2^64 elements
+    };
+    for (const auto& raise : raises) {
+        mclSetLastError("previous");
+        try {
+            raise();
+            ADD_FAILURE() << "no error raised";
+        } catch (const mwBadAlloc& e) {
+            EXPECT_STREQ(e.category(), "RuntimeError");
+            EXPECT_STREQ(e.message(), "Out of memory.");
+            EXPECT_NE(e.file(), nullptr);
+        }
+        EXPECT_EQ(mclLastError(), "previous");
+    }
+    try {
+        mclRaiseOutOfMemory("runtime/somewhere.cpp", 17);
+    } catch (const mwBadAlloc& e) {
+        EXPECT_STREQ(e.file(), "runtime/somewhere.cpp");
+        EXPECT_EQ(e.line(), 17);
+    }
+}
+
+TEST(PrintPath, WarningsAndTextGoToStandardOutput) {
+    testing::internal::CaptureStdout();
+    mclWarning("Divide by zero.");
+    mclPrint("plain text, no newline added");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Warning: Divide by zero.\nplain text, no newline added");
+}
+
+}  // namespace

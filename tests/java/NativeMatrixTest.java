@@ -1,0 +1,115 @@
+import static org.junit.jupiter.api.Assertions.assertArrayEquals;
+import static org.junit.jupiter.api.Assertions.assertDoesNotThrow;
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertNotEquals;
+import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.util.stream.Stream;
+import matlab.NativeMatrix;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.function.Executable;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.Arguments;
+import org.junit.jupiter.params.provider.MethodSource;
+
+/** The Java side's matrix library: objects behind handles, their round trips and refusals. */
+class NativeMatrixTest {
+    static Stream<Arguments> shapes() {
+        return Stream.of(
+                Arguments.of(new int[] {2, 3}, new double[] {1, 2, 3, 4, 5, 6}, new int[] {2, 3}),
+                Arguments.of(new int[] {1, 1}, new double[] {-0.0}, new int[] {1, 1}),
+                Arguments.of(new int[] {2, 2, 2}, new double[] {1, 2, 3, 4, 5, 6, 7, 8}, new int[] {2, 2, 2}),
+                Arguments.of(new int[] {0, 3}, new double[0], new int[] {0, 3}),
+                Arguments.of(new int[] {3, 0}, new double[0], new int[] {3, 0}),
+                // Trailing singleton dimensions beyond the second carry no information.
+                Arguments.of(new int[] {2, 3, 1}, new double[] {1, 2, 3, 4, 5, 6}, new int[] {2, 3}),
+                Arguments.of(new int[] {2, 1}, new double[] {Double.NaN, Double.NEGATIVE_INFINITY}, new int[] {2, 1}));
+    }
+
+    @ParameterizedTest
+    @MethodSource("shapes")
+    void createThenReadBack(int[] dims, double[] data, int[] wantDims) {
+        long h = NativeMatrix.create(dims, data);
+        try {
+            assertArrayEquals(wantDims, NativeMatrix.dims(h));
+            assertArrayEquals(data, NativeMatrix.data(h));
+            assertFalse(NativeMatrix.isUninitialized(h));
+        } finally {
+            NativeMatrix.free(h);
+        }
+    }
+
+    @Test
+    void scalarEmptyAndUninitialised() {
+        long s = NativeMatrix.scalar(4.5), e = NativeMatrix.empty(), u = QvTestSupport.newUninitialized();
+        try {
+            assertNotEquals(0, s);
+            assertNotEquals(s, e);
+            assertArrayEquals(new int[] {1, 1}, NativeMatrix.dims(s));
+            assertArrayEquals(new double[] {4.5}, NativeMatrix.data(s));
+            assertArrayEquals(new int[] {0, 0}, NativeMatrix.dims(e));
+            assertArrayEquals(new double[0], NativeMatrix.data(e));
+            assertFalse(NativeMatrix.isUninitialized(e), "the empty matrix is not the uninitialised value");
+            assertTrue(NativeMatrix.isUninitialized(u));
+            assertArrayEquals(new int[] {0, 0}, NativeMatrix.dims(u));
+            assertArrayEquals(new double[0], NativeMatrix.data(u));
+        } finally {
+            NativeMatrix.free(s);
+            NativeMatrix.free(e);
+            NativeMatrix.free(u);
+        }
+    }
+
+    @Test
+    void elementsAreCopiedBothWays() {
+        double[] data = {1, 2};
+        long h = NativeMatrix.create(1, 2, data);
+        try {
+            data[0] = 99;
+            double[] read = NativeMatrix.data(h);
+            read[1] = 99;
+            assertArrayEquals(new double[] {1, 2}, NativeMatrix.data(h));
+        } finally {
+            NativeMatrix.free(h);
+        }
+    }
+
+    static Stream<Arguments> refusals() {
+        return Stream.of(
+                Arguments.of("null dims", (Executable) () -> NativeMatrix.create(null, new double[0])),
+                Arguments.of("null data", (Executable) () -> NativeMatrix.create(new int[] {0, 0}, null)),
+                Arguments.of("one dimension", (Executable) () -> NativeMatrix.create(new int[] {3}, new double[3])),
+                Arguments.of("negative dimension", (Executable) () -> NativeMatrix.create(-1, 2, new double[0])),
+                Arguments.of("too few elements", (Executable) () -> NativeMatrix.create(2, 2, new double[3])),
+                Arguments.of("too many elements", (Executable) () -> NativeMatrix.create(2, 2, new double[5])),
+                Arguments.of("more elements than an array holds",
+                        (Executable) () -> NativeMatrix.create(65536, 65536, new double[0])),
+                Arguments.of("dims of a handle never made", (Executable) () -> NativeMatrix.dims(12345)),
+                Arguments.of("data of handle 0", (Executable) () -> NativeMatrix.data(0)),
+                Arguments.of("isUninitialized of a handle never made",
+                        (Executable) () -> NativeMatrix.isUninitialized(12345)),
+                Arguments.of("free of a handle never made", (Executable) () -> NativeMatrix.free(12345)));
+    }
+
+    @ParameterizedTest(name = "{0}")
+    @MethodSource("refusals")
+    void refusedWithIllegalArgument(String name, Executable call) {
+        assertThrows(IllegalArgumentException.class, call);
+    }
+
+    @Test
+    void aFreedHandleIsRefused() {
+        long h = NativeMatrix.scalar(1);
+        NativeMatrix.free(h);
+        assertThrows(IllegalArgumentException.class, () -> NativeMatrix.free(h), "free twice");
+        assertThrows(IllegalArgumentException.class, () -> NativeMatrix.data(h));
+        assertDoesNotThrow(() -> NativeMatrix.free(0), "0 is ignored");
+        long live = QvTestSupport.heapArrayCount();
+        long k = NativeMatrix.scalar(2);
+        assertEquals(live + 1, QvTestSupport.heapArrayCount());
+        NativeMatrix.free(k);
+        assertEquals(live, QvTestSupport.heapArrayCount());
+    }
+}
