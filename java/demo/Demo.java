@@ -69,9 +69,12 @@ public final class Demo {
             long xs = keep(NativeMatrix.create(rows, genes.length, sub));
             long tree = keep(NativeMatrix.create(rows, 1, labels));
             long gm = empty(), scores = empty(), loads = empty(), mscores = empty(), corr = empty();
-            long pro = keep(Quorvex.nativeFda_repre_eig(gm, scores, loads, mscores, corr, xs, tree,
+            // The model is built on the autoscaled genes: fda_pred scales test samples with the training
+            // means and deviations before it projects them.
+            long axs = keep(Quorvex.nativeAutosc(0, 0, xs));
+            long pro = keep(Quorvex.nativeFda_repre_eig(gm, scores, loads, mscores, corr, axs, tree,
                     keep(NativeMatrix.scalar(1))));
-            System.out.printf("fda_repre_eig (eigen-decomposition) on 50 genes: %d axis, %.1f%% of the discriminant value%n",
+            System.out.printf("fda_repre_eig (eigen-decomposition) on 50 autoscaled genes: %d axis, %.1f%% of the discriminant value%n",
                     NativeMatrix.dims(pro)[0], NativeMatrix.data(pro)[0]);
             print("class mean scores:", NativeMatrix.data(mscores), NativeMatrix.dims(mscores)[0]);
 
