@@ -7,23 +7,14 @@
 #include "include/quorvex.h"
 #include "runtime/mwexception.h"
 #include "runtime/ops.h"
+#include "tests/cpp/matrix_testing.h"
 
 namespace {
 
-const double kNaN = std::nan("");
 const double r2 = std::sqrt(2.0);
 const double r7 = std::sqrt(7.0);
-
-// Same dimensions, and every element equal within 1e-15 (NaN matches NaN only).
-::testing::AssertionResult near(const mwArray& got, const mwArray& want) {
-    if (got.isUninitialized() || got.dims() != want.dims()) return ::testing::AssertionFailure() << "dimensions differ";
-    for (std::size_t k = 0; k < want.numel(); ++k) {
-        double g = got.get(k), w = want.get(k);
-        bool ok = std::isnan(w) ? std::isnan(g) : std::abs(g - w) <= 1e-15;
-        if (!ok) return ::testing::AssertionFailure() << "element " << k << ": " << g << " instead of " << w;
-    }
-    return ::testing::AssertionSuccess();
-}
+// The results are of order 1: a few units in the last place.
+constexpr double kTol = 1e-15;
 
 struct AutoscCase {
     const char* name;
@@ -55,11 +46,11 @@ TEST(Autosc, EdgeCasesWithEveryResultAndWithAxAlone) {
         mwArray ax = autosc(&mx, &stdx, c.x);
         mwArray axAlone = autosc(nullptr, nullptr, c.x);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no warning on any path";
-        EXPECT_TRUE(near(ax, c.ax));
-        EXPECT_TRUE(near(mx, c.mx));
-        EXPECT_TRUE(near(stdx, c.stdx));
-        EXPECT_TRUE(near(axAlone, c.ax)) << "asking for ax alone computes the same ax";
-        EXPECT_TRUE(near(c.x, x0)) << "the input is not changed";
+        EXPECT_TRUE(Near(ax, c.ax, kTol));
+        EXPECT_TRUE(Near(mx, c.mx, kTol));
+        EXPECT_TRUE(Near(stdx, c.stdx, kTol));
+        EXPECT_TRUE(Near(axAlone, c.ax, kTol)) << "asking for ax alone computes the same ax";
+        EXPECT_TRUE(Near(c.x, x0, kTol)) << "the input is not changed";
         EXPECT_EQ(c.x.useCount(), 1) << "no result holds on to the input";
     }
 }

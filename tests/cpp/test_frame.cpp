@@ -9,6 +9,7 @@
 
 #include "include/frame.h"
 #include "native/jni_call.h"
+#include "tests/cpp/matrix_testing.h"
 
 namespace {
 
@@ -63,8 +64,6 @@ mwArray scribble(mwArray x_in) {
 
 // ---- helpers ------------------------------------------------------------------
 
-std::vector<double> values(const mwArray& a) { return std::vector<double>(a.data(), a.data() + a.numel()); }
-
 std::string unassigned(const char* output, const char* function = "probe") {
     return std::string("Warning: Output argument '") + output + "' was not assigned during the call to '" + function +
            "'.\n";
@@ -72,16 +71,6 @@ std::string unassigned(const char* output, const char* function = "probe") {
 
 std::string uninitRead(const char* variable) {
     return std::string("Warning: Variable '") + variable + "' is used before it is assigned a value.\n";
-}
-
-// Equal state, dimensions and elements (uninitialised equals uninitialised).
-::testing::AssertionResult same(const mwArray& got, const mwArray& want) {
-    if (got.isUninitialized() != want.isUninitialized())
-        return ::testing::AssertionFailure() << (got.isUninitialized() ? "uninitialised" : "initialised")
-                                             << " value where the other was not";
-    if (got.classID() != want.classID() || got.dims() != want.dims() || values(got) != values(want))
-        return ::testing::AssertionFailure() << "values differ";
-    return ::testing::AssertionSuccess();
 }
 
 class FrameTest : public ::testing::Test {
@@ -127,16 +116,16 @@ TEST_F(FrameTest, CountAndExitChecksGoByPosition) {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
         EXPECT_EQ(seenNargout, c.nargout);
 
-        EXPECT_TRUE(same(r1, c.script.r1 ? mwArray::row({2, 3}) : mwArray::uninitialized()));
+        EXPECT_TRUE(Same(r1, c.script.r1 ? mwArray::row({2, 3}) : mwArray::uninitialized()));
         if (!c.want2) {
-            EXPECT_TRUE(same(b, mwArray(-1.0)));
+            EXPECT_TRUE(Same(b, mwArray(-1.0)));
         } else if (c.script.r2) {
             EXPECT_TRUE(b.sharesWith(input));
         } else {
             EXPECT_TRUE(b.isUninitialized()) << "an unassigned result leaves the object uninitialised, not empty";
         }
         if (c.want3) {
-            EXPECT_TRUE(same(c3, c.script.r3 ? mwArray::row({4, 5}) : mwArray::uninitialized()));
+            EXPECT_TRUE(Same(c3, c.script.r3 ? mwArray::row({4, 5}) : mwArray::uninitialized()));
         }
         // Every holder is gone, the unrequested result 2 among them: the input
         // is held by the caller and by a requested r2 only.
@@ -162,7 +151,7 @@ TEST_F(FrameTest, UninitialisedResultIsReadInTheCallingModuleAsEmpty) {
     testing::internal::CaptureStdout();
     mwArray out = relay(mwArray::row({1, 2}));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), unassigned("r2") + uninitRead("got"));
-    EXPECT_TRUE(same(out, mwArray::row({0, 0})));
+    EXPECT_TRUE(Same(out, mwArray::row({0, 0})));
 }
 
 TEST_F(FrameTest, InputsReachTheModuleAsValues) {
@@ -199,7 +188,7 @@ TEST(GuardedRead, EachFormOfReadOfAnUninitialisedVariable) {
         testing::internal::CaptureStdout();
         mwArray used = c.read(u);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), uninitRead("u"));
-        EXPECT_TRUE(same(used, c.uses));
+        EXPECT_TRUE(Same(used, c.uses));
         EXPECT_TRUE(u.isUninitialized()) << "a read never assigns the variable";
     }
 }
@@ -219,7 +208,7 @@ TEST(GuardedRead, EveryReadWarnsAnewUntilTheVariableIsAssigned) {
     mwArray e = u(mwArray(2.0));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_TRUE(d.sharesWith(value));
-    EXPECT_TRUE(same(e, mwArray(5.0)));
+    EXPECT_TRUE(Same(e, mwArray(5.0)));
 }
 
 // ---- the native call sequence --------------------------------------------------
@@ -242,10 +231,10 @@ TEST_F(FrameTest, CallSequenceRunsHooksInListOrderAndReturnsANewObject) {
     mwArray* result = arrayOfHandle(h);
     ASSERT_TRUE(mclIsHeapArray(result));
     EXPECT_EQ(mclHeapArrayCount(), live + 1);
-    EXPECT_TRUE(same(*result, mwArray::row({2, 3})));
+    EXPECT_TRUE(Same(*result, mwArray::row({2, 3})));
     EXPECT_EQ(result->useCount(), 1) << "the local and the returned value are released";
     EXPECT_TRUE(b->sharesWith(*x));
-    EXPECT_TRUE(same(*x, mwArray::row({1, 2})));
+    EXPECT_TRUE(Same(*x, mwArray::row({1, 2})));
     EXPECT_EQ(x->useCount(), 2) << "the input copy is released: x and b hold the value";
     delete result;
     delete b;

@@ -3,32 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <random>
 #include <string>
 
 #include "runtime/mwexception.h"
 #include "runtime/ops.h"
 #include "runtime/stats.h"
+#include "tests/cpp/matrix_testing.h"
 
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
-double maxAbsDiff(const mwArray& a, const mwArray& b) {
-    EXPECT_EQ(a.dims(), b.dims());
-    if (a.dims() != b.dims()) return kInf;
-    double d = 0;
-    for (std::size_t k = 0; k < a.numel(); ++k) d = std::max(d, std::fabs(a.get(k) - b.get(k)));
-    return d;
-}
-
-double maxAbs(const mwArray& a) {
-    double d = 0;
-    for (std::size_t k = 0; k < a.numel(); ++k) d = std::max(d, std::fabs(a.get(k)));
-    return d;
-}
 
 mwArray eye(std::size_t n) {
     mwArray r = mwArray::zeros(n, n);
@@ -336,11 +319,7 @@ TEST(Find, PositionsAndShapes) {
         {mwArray(7.0), {1, 1}, {1}},
         {mwArray::zeros(0, 0), {0, 0}, {}},
     };
-    for (const Case& c : cases) {
-        mwArray f = find(c.a);
-        ASSERT_EQ(f.dims(), c.dims);
-        for (std::size_t k = 0; k < c.positions.size(); ++k) EXPECT_EQ(f.get(k), c.positions[k]);
-    }
+    for (const Case& c : cases) EXPECT_TRUE(Same(find(c.a), mwArray::fromColumnMajor(c.dims, c.positions)));
 }
 
 TEST(Unique, AscendingDistinctValuesInTheOrientationOfTheInput) {
@@ -355,11 +334,7 @@ TEST(Unique, AscendingDistinctValuesInTheOrientationOfTheInput) {
         {mwArray(4.0), {1, 1}, {4}},
         {mwArray::row({-0.0, 0.0}), {1, 1}, {0}},
     };
-    for (const Case& c : cases) {
-        mwArray u = unique(c.a);
-        ASSERT_EQ(u.dims(), c.dims);
-        for (std::size_t k = 0; k < c.values.size(); ++k) EXPECT_EQ(u.get(k), c.values[k]);
-    }
+    for (const Case& c : cases) EXPECT_TRUE(Same(unique(c.a), mwArray::fromColumnMajor(c.dims, c.values)));
     // Every NaN is a value of its own, after the numbers.
     mwArray u = unique(mwArray::row({kNaN, 2, kNaN, 1}));
     ASSERT_EQ(u.dims(), (mwDims{1, 4}));

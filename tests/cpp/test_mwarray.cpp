@@ -9,10 +9,9 @@
 #include "runtime/handlers.h"
 #include "runtime/mwarray.h"
 #include "runtime/ops.h"
+#include "tests/cpp/matrix_testing.h"
 
 namespace {
-
-std::vector<double> values(const mwArray& a) { return std::vector<double>(a.data(), a.data() + a.numel()); }
 
 TEST(MwArray, CopySharesAndAssignmentReleases) {
     mwArray a = mwArray::row({1, 2, 3});

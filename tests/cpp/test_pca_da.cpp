@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <functional>
-#include <limits>
 #include <map>
 #include <random>
 #include <string>
@@ -13,25 +12,9 @@
 #include "include/quorvex.h"
 #include "runtime/mwexception.h"
 #include "runtime/ops.h"
+#include "tests/cpp/matrix_testing.h"
 
 namespace {
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
-double maxAbsDiff(const mwArray& a, const mwArray& b) {
-    EXPECT_EQ(a.dims(), b.dims());
-    if (a.dims() != b.dims()) return kInf;
-    double d = 0;
-    for (std::size_t k = 0; k < a.numel(); ++k) d = std::max(d, std::fabs(a.get(k) - b.get(k)));
-    return d;
-}
-
-bool identical(const mwArray& a, const mwArray& b) {
-    if (a.dims() != b.dims()) return false;
-    for (std::size_t k = 0; k < a.numel(); ++k)
-        if (!(a.get(k) == b.get(k) || (std::isnan(a.get(k)) && std::isnan(b.get(k))))) return false;
-    return true;
-}
 
 mwArray column(const mwArray& a, std::size_t j) { return a(colon(), mwArray(static_cast<double>(j + 1))); }
 
@@ -161,7 +144,7 @@ TEST(BasicPca, EachBranchGivesTheDecompositionsVectors) {
     svd(&S, &V, (ctranspose(tall) * tall) / mwArray(6.0));
     mwArray v;
     basic_pca(&v, nullptr, nullptr, tall);
-    EXPECT_TRUE(identical(v, V));
+    EXPECT_TRUE(Same(v, V));
 
     // A square matrix takes the rows' branch: v = data' * V, unit columns.
     mwArray square = labelledData({1, 2, 3}, 3, 22);
@@ -173,7 +156,7 @@ TEST(BasicPca, EachBranchGivesTheDecompositionsVectors) {
         mwArray c = column(carried, j);
         EXPECT_LT(maxAbsDiff(column(v, j), c / norm(c)), 1e-14);
     }
-    EXPECT_TRUE(identical(s, S));
+    EXPECT_TRUE(Same(s, S));
 }
 
 TEST(BasicPca, ManyGenesFewSamples) {
@@ -242,8 +225,8 @@ TEST(PcaModel, ProjectsOnTheLeadingComponents) {
             ASSERT_EQ(loads.dims(), (mwDims{2, c.kept}));
             ASSERT_EQ(scores.dims(), (mwDims{3, c.kept}));
             if (c.kept == 2) {
-                EXPECT_TRUE(identical(loads, v));
-                EXPECT_TRUE(identical(scores, data * v));
+                EXPECT_TRUE(Same(loads, v));
+                EXPECT_TRUE(Same(scores, data * v));
             }
         }
     }
@@ -286,7 +269,7 @@ TEST(FdaPred, WorkedExample) {
     ASSERT_EQ(tscores.dims(), (mwDims{2, 1}));
     EXPECT_NEAR(tscores.get(0), std::sqrt(2.0), 1e-15);
     EXPECT_EQ(tscores.get(1), 0);
-    EXPECT_TRUE(identical(in.run(nullptr), pclass));  // the same without tscores
+    EXPECT_TRUE(Same(in.run(nullptr), pclass));  // the same without tscores
 }
 
 TEST(FdaPred, ClassesAndShapes) {
@@ -335,7 +318,7 @@ TEST(FdaPred, TestSamplesScaledWithTheTrainingStatistics) {
         EXPECT_NEAR(m.get(j), 0, 1e-15);
         EXPECT_NEAR(s.get(j), 1, 1e-15);
     }
-    EXPECT_TRUE(identical(column(tscores, 0), column(tscores, 2)));
+    EXPECT_TRUE(Same(column(tscores, 0), column(tscores, 2)));
 }
 
 TEST(FdaPred, TieGivesTheLowestClass) {
@@ -385,8 +368,8 @@ TEST(CdaSvd, AxesAreTheLeadingSingularVectors) {
             expectEqualUpToSign(column(loads, j), e, 1e-10);
         }
         EXPECT_LT(maxAbsDiff(ctranspose(loads) * loads, mwArray::matrix({{1, 0}, {0, 1}})), 1e-14);
-        EXPECT_TRUE(identical(scores, data * loads));  // the data as given, not centred
-        EXPECT_TRUE(identical(cda_svd(nullptr, data, tree), scores));
+        EXPECT_TRUE(Same(scores, data * loads));  // the data as given, not centred
+        EXPECT_TRUE(Same(cda_svd(nullptr, data, tree), scores));
     }
 }
 
@@ -413,7 +396,7 @@ TEST(CdaSvd, OneGeneGivesPlusOrMinusTheData) {
     mwArray scores = cda_svd(&loads, data, mwArray::row({1, 1, 2, 2, 2}));
     ASSERT_EQ(loads.dims(), (mwDims{1, 1}));
     EXPECT_EQ(std::fabs(loads.get(0)), 1);
-    EXPECT_TRUE(identical(scores, data * loads));
+    EXPECT_TRUE(Same(scores, data * loads));
 }
 
 TEST(CdaSvd, NoAxesWithoutEnoughClassesOrSamples) {
@@ -441,9 +424,17 @@ Representation represent(const mwArray& data, const mwArray& tree, double method
     return r;
 }
 
-bool identical(const Representation& a, const Representation& b) {
-    return identical(a.pro, b.pro) && identical(a.gm, b.gm) && identical(a.scores, b.scores) &&
-           identical(a.loads, b.loads) && identical(a.mscores, b.mscores) && identical(a.corr, b.corr);
+// Every result the same, the first that differs named.
+::testing::AssertionResult Same(const Representation& a, const Representation& b) {
+    const struct {
+        const char* name;
+        const mwArray &a, &b;
+    } results[] = {{"pro", a.pro, b.pro},       {"gm", a.gm, b.gm},             {"scores", a.scores, b.scores},
+                   {"loads", a.loads, b.loads}, {"mscores", a.mscores, b.mscores}, {"corr", a.corr, b.corr}};
+    for (const auto& r : results)
+        if (::testing::AssertionResult same = Same(r.a, r.b); !same)
+            return ::testing::AssertionFailure() << r.name << ": " << same.message();
+    return ::testing::AssertionSuccess();
 }
 
 // Everything that follows from the definitions, computed here independently.
@@ -534,8 +525,8 @@ TEST(FdaRepreEig, ResultsDoNotDependOnTheLabelValues) {
             const mwArray tree = rowOf(c.relabelled);
             Representation a = represent(data, rowOf(c.classes), method);
             Representation b = represent(data, tree, method);
-            EXPECT_TRUE(identical(a, b)) << method;
-            EXPECT_TRUE(identical(tree, rowOf(c.relabelled)));  // the caller's labels are untouched
+            EXPECT_TRUE(Same(a, b)) << method;
+            EXPECT_TRUE(Same(tree, rowOf(c.relabelled)));  // the caller's labels are untouched
         }
 }
 
@@ -562,9 +553,9 @@ TEST(FdaRepreEig, OnlyProRequested) {
     const std::vector<double> labels = {1, 2, 3, 1, 2, 3, 1, 2, 3};
     const mwArray data = labelledData(labels, 3, 46);
     for (double method : {1.0, 2.0})
-        EXPECT_TRUE(identical(fda_repre_eig(nullptr, nullptr, nullptr, nullptr, nullptr, data, rowOf(labels),
-                                            mwArray(method)),
-                              represent(data, rowOf(labels), method).pro));
+        EXPECT_TRUE(Same(fda_repre_eig(nullptr, nullptr, nullptr, nullptr, nullptr, data, rowOf(labels),
+                                       mwArray(method)),
+                         represent(data, rowOf(labels), method).pro));
 }
 
 TEST(FdaRepreEig, Failures) {

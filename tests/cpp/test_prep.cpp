@@ -3,42 +3,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "include/quorvex.h"
 #include "runtime/handlers.h"
 #include "runtime/ops.h"
+#include "tests/cpp/matrix_testing.h"
 
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
-std::vector<double> values(const mwArray& a) { return std::vector<double>(a.data(), a.data() + a.numel()); }
-
-// Same dimensions and the same elements, NaN matching NaN.
-::testing::AssertionResult Same(const mwArray& actual, const mwArray& expected) {
-    if (actual.dims() != expected.dims())
-        return ::testing::AssertionFailure() << "dims " << actual.rows() << "x" << actual.cols() << ", expected "
-                                             << expected.rows() << "x" << expected.cols();
-    for (std::size_t k = 0; k < actual.numel(); ++k) {
-        double a = actual.get(k), e = expected.get(k);
-        if (!(a == e || (std::isnan(a) && std::isnan(e))))
-            return ::testing::AssertionFailure() << "element " << k << " is " << a << ", expected " << e;
-    }
-    return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult Near(const mwArray& actual, const mwArray& expected, double tol) {
-    if (actual.dims() != expected.dims()) return ::testing::AssertionFailure() << "dims differ";
-    for (std::size_t k = 0; k < actual.numel(); ++k)
-        if (!(std::fabs(actual.get(k) - expected.get(k)) <= tol))
-            return ::testing::AssertionFailure() << "element " << k << " is " << actual.get(k) << ", expected "
-                                                 << expected.get(k);
-    return ::testing::AssertionSuccess();
-}
 
 // Samples in rows, variables in columns, of differing means and spreads.
 mwArray sampleData() {

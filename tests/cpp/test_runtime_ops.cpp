@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <limits>
 #include <random>
 #include <string>
 #include <thread>
@@ -14,27 +13,9 @@
 
 #include "runtime/handlers.h"
 #include "runtime/ops.h"
+#include "tests/cpp/matrix_testing.h"
 
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
-std::vector<double> values(const mwArray& a) { return std::vector<double>(a.data(), a.data() + a.numel()); }
-
-// Same dimensions and the same elements, NaN matching NaN.
-::testing::AssertionResult Same(const mwArray& actual, const mwArray& expected) {
-    if (actual.dims() != expected.dims())
-        return ::testing::AssertionFailure() << "dims " << actual.rows() << "x" << actual.cols() << " (ndims "
-                                             << actual.ndims() << "), expected " << expected.rows() << "x"
-                                             << expected.cols();
-    for (std::size_t k = 0; k < actual.numel(); ++k) {
-        double a = actual.get(k), e = expected.get(k);
-        if (!(a == e || (std::isnan(a) && std::isnan(e))))
-            return ::testing::AssertionFailure() << "element " << k << " is " << a << ", expected " << e;
-    }
-    return ::testing::AssertionSuccess();
-}
 
 // The message of the run-time error that `f` raises, or "" when none.
 template <class F>
