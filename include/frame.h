@@ -117,6 +117,36 @@ inline Subscript& Subscript::operator=(const mwArray& value) {
 
 inline Subscript& Subscript::operator=(const Var& value) { return *this = value.whole(); }
 
+// The counted loop `for k = first:last`: the range is formed once, before the
+// first pass (so a body that changes the bounds' variables does not change the
+// passes), and makes no pass when it is empty. Each pass gives k as a 1-by-1
+// value:   for (const mwArray& k : loop(one, nc)) { ... }
+class CountedLoop {
+public:
+    explicit CountedLoop(mwArray range) : range_(std::move(range)) {}
+    class iterator {
+    public:
+        iterator(const mwArray& range, std::size_t k) : range_(range), k_(k) {}
+        mwArray operator*() const { return mwArray(range_.get(k_)); }
+        iterator& operator++() {
+            ++k_;
+            return *this;
+        }
+        bool operator!=(const iterator& other) const { return k_ != other.k_; }
+
+    private:
+        const mwArray& range_;
+        std::size_t k_;
+    };
+    iterator begin() const { return iterator(range_, 0); }
+    iterator end() const { return iterator(range_, range_.numel()); }
+
+private:
+    mwArray range_;
+};
+
+inline CountedLoop loop(const mwArray& first, const mwArray& last) { return CountedLoop(colon(first, last)); }
+
 // The result holders of one call of an analysis function with M results.
 template <std::size_t M>
 class Frame {

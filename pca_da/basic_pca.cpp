@@ -34,9 +34,7 @@ mwArray basic_pca(mwArray* v_out, mwArray* s_out, mwArray* mescl_out, mwArray da
         cov = (data * ctranspose(data)) / (m - one);
         svd(s.addr(), v.addr(), cov);
         v = ctranspose(data) * v;
-        const mwArray columns = colon(one, m);
-        for (std::size_t q = 0; q < columns.numel(); ++q) {
-            const mwArray i(columns.get(q));
+        for (const mwArray& i : loop(one, m)) {
             v(colon(), i) = v(colon(), i) / norm(v(colon(), i));
         }
         temp2 = ctranspose(colon(one, m));

@@ -33,9 +33,7 @@ mwArray cda_svd(mwArray* loads_out, mwArray data_in, mwArray tree_in) {
     // label that no sample carries is an empty class, and a label below 1 or
     // with a fraction puts its sample in no class.
     nc = max(tree);
-    const mwArray classes = colon(one, nc);  // the loop's bounds, read once
-    for (std::size_t q = 0; q < classes.numel(); ++q) {
-        const mwArray k(classes.get(q));
+    for (const mwArray& k : loop(one, nc)) {
         ind = find(tree == k);
         if (lengthInt(ind) == 1) {
             tm = zeros(one, hh);  // one sample: no spread within the class

@@ -42,26 +42,19 @@ mwArray fda_repre_eig(mwArray* gm_out, mwArray* scores_out, mwArray* loads_out, 
     // value is also a class number, as with the labels 0 and 1. The writes go
     // to this call's own copy of tree; the caller's matrix is untouched.
     labels = tree;
-    {
-        const mwArray classes = colon(one, nc);
-        for (std::size_t q = 0; q < classes.numel(); ++q) {
-            const mwArray i(classes.get(q));
-            tree(find(labels == tmn(i))) = i;
-        }
+    for (const mwArray& i : loop(one, nc)) {
+        tree(find(labels == tmn(i))) = i;
     }
 
-    {  // within-class scatter
-        const mwArray classes = colon(one, nc);
-        for (std::size_t q = 0; q < classes.numel(); ++q) {
-            const mwArray i(classes.get(q));
-            ind = find(tree == i);
-            if (lengthInt(ind) == 1) {
-                tm = zeros(one, hh);  // one sample: no spread within the class
-            } else {
-                tm = mncn(nullptr, data(ind, colon()));
-            }
-            w = w + ctranspose(tm) * tm;
+    // within-class scatter
+    for (const mwArray& i : loop(one, nc)) {
+        ind = find(tree == i);
+        if (lengthInt(ind) == 1) {
+            tm = zeros(one, hh);  // one sample: no spread within the class
+        } else {
+            tm = mncn(nullptr, data(ind, colon()));
         }
+        w = w + ctranspose(tm) * tm;
     }
     sp = w / (n - nc);
     b = t - w;
@@ -85,27 +78,19 @@ mwArray fda_repre_eig(mwArray* gm_out, mwArray* scores_out, mwArray* loads_out, 
     // Axis k belongs to gm(k): the vector of the k-th largest value, scaled so
     // that loads(:, k)' * sp * loads(:, k) = 1. Its sign is the decomposition's.
     loads = empty;
-    {
-        const mwArray axes = colon(one, num_ss);
-        for (std::size_t q = 0; q < axes.numel(); ++q) {
-            const mwArray k(axes.get(q));
-            c = v(colon(), iia(k));
-            loads(colon(), k) = c / sqrt((ctranspose(c) * sp) * c);
-        }
+    for (const mwArray& k : loop(one, num_ss)) {
+        c = v(colon(), iia(k));
+        loads(colon(), k) = c / sqrt((ctranspose(c) * sp) * c);
     }
     scores = data * loads;
 
     mscores = empty;
-    {
-        const mwArray classes = colon(one, nc);
-        for (std::size_t q = 0; q < classes.numel(); ++q) {
-            const mwArray i(classes.get(q));
-            ind = find(tree == i);
-            if (lengthInt(ind) == 1) {
-                mscores(i, colon()) = scores(ind, colon());
-            } else {
-                mscores(i, colon()) = mean(scores(ind, colon()));
-            }
+    for (const mwArray& i : loop(one, nc)) {
+        ind = find(tree == i);
+        if (lengthInt(ind) == 1) {
+            mscores(i, colon()) = scores(ind, colon());
+        } else {
+            mscores(i, colon()) = mean(scores(ind, colon()));
         }
     }
 

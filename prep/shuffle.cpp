@@ -23,9 +23,7 @@ mwArray shuffle(mwArray x_in) {
     // ever be equal the row of the earlier key comes first.
     ind = rand(m, one);
     sort(b.addr(), ind);
-    // The end bound is read once, before the first pass; m = 0 makes none.
-    const double last = mwArray(m).scalar();
-    for (double k = 1; k <= last; ++k) y(k, colon()) = x(b(k, one), colon());
+    for (const mwArray& k : loop(one, m)) y(k, colon()) = x(b(k, one), colon());
 
     return f.finish();
 }
