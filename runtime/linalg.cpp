@@ -53,6 +53,7 @@ bool isTransposeOf(const mwArray& b, const mwArray& a) {
 // a general product, and exactly symmetric.
 template <class A>
 void addGram(Map& out, const A& a) {
+    if (out.size() == 0 || a.cols() == 0) return;  // nothing to add, and no storage to map
     out.selfadjointView<Eigen::Lower>().rankUpdate(a);
     for (Eigen::Index j = 1; j < out.cols(); ++j)
         for (Eigen::Index i = 0; i < j; ++i) out(i, j) = out(j, i);
@@ -113,7 +114,9 @@ mwArray operator*(const mwArray& a, const mwArray& b) {
     if (a.isScalar() || b.isScalar()) return times(a, b);
     if (a.cols() != b.rows()) mclError("Inner matrix dimensions must agree.");
     mwArray r = mwArray::zeros(a.rows(), b.cols());
-    if (a.cols() == 0) return r;  // an empty inner dimension sums nothing: zeros
+    // An empty inner dimension sums nothing (zeros); an empty result has no
+    // storage for Eigen to map.
+    if (a.cols() == 0 || r.isEmpty()) return r;
     Map out(r.mutableData(), a.rows(), b.cols());
     if (isTransposeOf(b, a)) {
         // a * a' (and so x' * x, with a = x'): the product is symmetric, so only

@@ -300,6 +300,10 @@ TEST(Corrcoef, ConstantColumnGivesNaNOnlyInItsRowAndColumn) {
     EXPECT_NEAR(r.get(0, 2), -0.9819805060619659, 1e-14);
     // A vector is one variable.
     EXPECT_EQ(corrcoef(mwArray::row({1, 5, 2})).dims(), (mwDims{1, 1}));
+    // No observations: every correlation is 0 / 0.
+    mwArray none = corrcoef(mwArray::zeros(0, 2));
+    ASSERT_EQ(none.dims(), (mwDims{2, 2}));
+    for (double v : values(none)) EXPECT_TRUE(std::isnan(v));
 }
 
 // ---- find and unique ----------------------------------------------------------------

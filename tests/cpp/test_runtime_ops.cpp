@@ -167,6 +167,8 @@ TEST(Mtimes, ProductAndItsShapes) {
     EXPECT_TRUE(Same(a * mwArray::zeros(2, 0), mwArray::zeros(3, 0)));
     EXPECT_TRUE(Same(mwArray::zeros(0, 2) * mwArray::matrix({{1, 2}, {3, 4}}), mwArray::zeros(0, 2)));
     EXPECT_TRUE(Same(mwArray::zeros(3, 0) * mwArray::zeros(0, 2), mwArray::zeros(3, 2)));
+    // No rows: x * x' is 0-by-0 (the symmetric path must not touch storage).
+    EXPECT_TRUE(Same(mwArray::zeros(0, 2) * mwArray::zeros(2, 0), mwArray::zeros(0, 0)));
     EXPECT_EQ(errorOf([&] { a * a; }), kInner);
     EXPECT_EQ(errorOf([&] { a * mwArray::zeros(3, 0); }), kInner);
     EXPECT_EQ(mclLastError(), kInner);
