@@ -22,7 +22,6 @@ import java.util.stream.Stream;
 import matlab.MathLibException;
 import matlab.NativeMatrix;
 import matlab.Quorvex;
-import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
 import org.junit.jupiter.params.ParameterizedTest;
@@ -30,23 +29,12 @@ import org.junit.jupiter.params.provider.Arguments;
 import org.junit.jupiter.params.provider.MethodSource;
 
 /** nativeAutosc through the virtual machine: the handle convention, the exception path and its refusals. */
-class AutoscTest {
+class AutoscTest extends HandleOwner {
     private static final double R2 = Math.sqrt(2);
     /** x = [5 1; 5 3], column-major. */
     private static final double[] X = {5, 5, 1, 3};
     private static final double[] AX = {Double.NaN, Double.NaN, -1 / R2, 1 / R2};
 
-    private final List<Long> owned = new ArrayList<>();
-
-    private long own(long h) {
-        owned.add(h);
-        return h;
-    }
-
-    @AfterEach
-    void freeOwned() {
-        for (long h : owned) NativeMatrix.free(h);
-    }
 
     private long x() {
         return own(NativeMatrix.create(2, 2, X));

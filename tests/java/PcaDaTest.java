@@ -8,7 +8,6 @@ import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
-import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.Comparator;
 import java.util.List;
@@ -16,7 +15,6 @@ import java.util.stream.IntStream;
 import matlab.MathLibException;
 import matlab.NativeMatrix;
 import matlab.Quorvex;
-import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
@@ -27,7 +25,7 @@ import org.junit.jupiter.params.provider.ValueSource;
  * machine, on the 50 genes of the golub data whose class means lie furthest apart, with every result checked
  * against values computed here.
  */
-class PcaDaTest {
+class PcaDaTest extends HandleOwner {
     private static final int GENES = 50;
 
     /** A dense matrix held column-major, as the handles hold it. */
@@ -83,17 +81,9 @@ class PcaDaTest {
     private static Mat z;             // the same, autoscaled
     private static int[] class1, class2;
 
-    private final List<Long> handles = new ArrayList<>();
-
     private long keep(long h) {
         assertNotEquals(0L, h);
-        handles.add(h);
-        return h;
-    }
-
-    @AfterEach
-    void freeAll() {
-        for (long h : handles) NativeMatrix.free(h);
+        return own(h);
     }
 
     private long handle(Mat m) {

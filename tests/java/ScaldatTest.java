@@ -4,46 +4,31 @@ import static org.junit.jupiter.api.Assertions.assertNotEquals;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
-import java.util.ArrayList;
-import java.util.List;
 import java.util.function.LongSupplier;
 import java.util.stream.Stream;
 import matlab.MathLibException;
 import matlab.NativeMatrix;
 import matlab.Quorvex;
-import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.Arguments;
 import org.junit.jupiter.params.provider.MethodSource;
 
 /** nativeScaldat through the virtual machine: the three modes, and the error for any other mode. */
-class ScaldatTest {
+class ScaldatTest extends HandleOwner {
     private static final int ROWS = 4, COLS = 3;
     // Column-major: the columns are {1, 2, 4, 9}, {10, 10, 30, 50}, {-1, 0.5, 2, 0.25}.
     private static final double[] DATA = {1, 2, 4, 9, 10, 10, 30, 50, -1, 0.5, 2, 0.25};
     private static final String MESSAGE = "\"SCALING\" parameter must have a value of 1, 2 or 3";
 
-    private final List<Long> handles = new ArrayList<>();
-
-    private long keep(long h) {
-        handles.add(h);
-        return h;
-    }
-
-    @AfterEach
-    void freeAll() {
-        for (long h : handles) NativeMatrix.free(h);
-    }
-
     private long data() {
-        return keep(NativeMatrix.create(ROWS, COLS, DATA));
+        return own(NativeMatrix.create(ROWS, COLS, DATA));
     }
 
     private long run(long data, long scaling) {
         long h = Quorvex.nativeScaldat(data, scaling);
         assertNotEquals(0L, h);
-        return keep(h);
+        return own(h);
     }
 
     private static double columnMean(double[] a, int rows, int j) {
@@ -67,16 +52,16 @@ class ScaldatTest {
 
     @Test
     void modeOneReturnsTheDataUnchanged() {
-        long sdata = run(data(), keep(NativeMatrix.scalar(1)));
+        long sdata = run(data(), own(NativeMatrix.scalar(1)));
         assertArrayEquals(new int[] {ROWS, COLS}, NativeMatrix.dims(sdata));
         assertArrayEquals(DATA, NativeMatrix.data(sdata));
-        long empty = run(keep(NativeMatrix.empty()), keep(NativeMatrix.scalar(1)));
+        long empty = run(own(NativeMatrix.empty()), own(NativeMatrix.scalar(1)));
         assertArrayEquals(new int[] {0, 0}, NativeMatrix.dims(empty));
     }
 
     @Test
     void modeTwoCentresEveryColumn() {
-        long sdata = run(data(), keep(NativeMatrix.scalar(2)));
+        long sdata = run(data(), own(NativeMatrix.scalar(2)));
         assertArrayEquals(new int[] {ROWS, COLS}, NativeMatrix.dims(sdata));
         assertArrayEquals(expected(DATA, ROWS, COLS, false), NativeMatrix.data(sdata), 1e-12);
     }
@@ -84,14 +69,14 @@ class ScaldatTest {
     @Test
     void modeThreeAutoscalesEveryColumn() {
         long data = data();
-        long sdata = run(data, keep(NativeMatrix.scalar(3)));
+        long sdata = run(data, own(NativeMatrix.scalar(3)));
         assertArrayEquals(new int[] {ROWS, COLS}, NativeMatrix.dims(sdata));
         assertArrayEquals(expected(DATA, ROWS, COLS, true), NativeMatrix.data(sdata), 1e-12);
         // The input object is not changed.
         assertArrayEquals(DATA, NativeMatrix.data(data));
         // A one-row matrix is scaled along the row.
-        long row = keep(NativeMatrix.create(1, 3, new double[] {1, 2, 3}));
-        assertArrayEquals(new double[] {-1, 0, 1}, NativeMatrix.data(run(row, keep(NativeMatrix.scalar(3)))), 1e-15);
+        long row = own(NativeMatrix.create(1, 3, new double[] {1, 2, 3}));
+        assertArrayEquals(new double[] {-1, 0, 1}, NativeMatrix.data(run(row, own(NativeMatrix.scalar(3)))), 1e-15);
     }
 
     static Stream<Arguments> badModes() {
@@ -109,8 +94,8 @@ class ScaldatTest {
     @MethodSource("badModes")
     void anyOtherModeThrowsMathLibException(String name, LongSupplier scaling) {
         long data = data();
-        long mode = keep(scaling.getAsLong());
-        MathLibException e = assertThrows(MathLibException.class, () -> keep(Quorvex.nativeScaldat(data, mode)));
+        long mode = own(scaling.getAsLong());
+        MathLibException e = assertThrows(MathLibException.class, () -> own(Quorvex.nativeScaldat(data, mode)));
         String text = e.getMessage();
         assertTrue(text.endsWith("\n"), text);
         String[] lines = text.split("\n", -1);
@@ -124,7 +109,7 @@ class ScaldatTest {
 
     @Test
     void aModeOfEqualElementsSelectsThatMode() {
-        long mode = keep(NativeMatrix.create(1, 2, new double[] {2, 2}));
+        long mode = own(NativeMatrix.create(1, 2, new double[] {2, 2}));
         assertArrayEquals(expected(DATA, ROWS, COLS, false), NativeMatrix.data(run(data(), mode)), 1e-12);
     }
 }
