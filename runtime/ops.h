@@ -123,6 +123,8 @@ mwArray sort(mwArray* index, const mwArray& a);
 mwArray sort(const mwArray& a);
 // The distinct values in ascending order: a row for a row input, a column otherwise.
 mwArray unique(const mwArray& a);
+// The distinct values of a that are not in b, ascending, in the orientation unique gives a.
+mwArray setdiff(const mwArray& a, const mwArray& b);
 
 // ---- random numbers (process-wide generator) -------------------------------
 // Uniform on the open interval (0, 1). The generator starts, when the process

@@ -45,3 +45,25 @@ mwArray unique(const mwArray& a) {
     std::copy(v.begin(), v.end(), out->data.begin());
     return mwArray(out);
 }
+
+// The distinct values of a that are not in b, ascending: a row for a row a, a
+// column otherwise, as unique gives them. NaN equals nothing, so every NaN of a
+// stays, each once, last.
+mwArray setdiff(const mwArray& a, const mwArray& b) {
+    requireValue(a);
+    requireValue(b);
+    std::vector<double> drop;
+    drop.reserve(b.numel());
+    for (std::size_t k = 0, n = b.numel(); k < n; ++k)
+        if (!std::isnan(b.get(k))) drop.push_back(b.get(k));  // a NaN would look equal to every value below
+    std::sort(drop.begin(), drop.end());
+    std::vector<double> kept;
+    kept.reserve(a.numel());
+    for (std::size_t k = 0, n = a.numel(); k < n; ++k) {
+        const double v = a.get(k);
+        if (std::isnan(v) || !std::binary_search(drop.begin(), drop.end(), v)) kept.push_back(v);
+    }
+    const std::size_t count = kept.size();
+    const mwArray left = mwArray::fromColumnMajor(isRowShaped(a) ? mwDims{1, count} : mwDims{count, 1}, std::move(kept));
+    return left.isEmpty() ? left : unique(left);
+}

@@ -348,6 +348,27 @@ TEST(Unique, AscendingDistinctValuesInTheOrientationOfTheInput) {
     EXPECT_EQ(unique(mwArray::zeros(1, 0)).dims(), (mwDims{1, 0}));
 }
 
+TEST(Setdiff, DistinctValuesOfTheFirstNotInTheSecondAscending) {
+    struct Case {
+        mwArray a, b;
+        mwDims dims;
+        std::vector<double> values;
+    } cases[] = {
+        {mwArray::row({5, 1, 4, 2, 3}), mwArray::row({4, 2}), {1, 3}, {1, 3, 5}},
+        {mwArray::row({3, 3, 1}), mwArray::zeros(0, 0), {1, 2}, {1, 3}},       // each value once
+        {mwArray::column({2, 7, 9}), mwArray::row({9}), {2, 1}, {2, 7}},        // a column stays a column
+        {mwArray::row({1, 2}), mwArray::column({2, 1, 8}), {1, 0}, {}},         // nothing left
+        {mwArray::zeros(1, 0), mwArray::row({1}), {1, 0}, {}},
+        {mwArray::row({-0.0, 6}), mwArray::row({0.0}), {1, 1}, {6}},            // -0 and +0 are one value
+    };
+    for (const Case& c : cases) EXPECT_TRUE(Same(setdiff(c.a, c.b), mwArray::fromColumnMajor(c.dims, c.values)));
+    // NaN matches nothing: every NaN of the first stays, after the numbers.
+    mwArray d = setdiff(mwArray::row({kNaN, 2, kNaN}), mwArray::row({kNaN}));
+    ASSERT_EQ(d.dims(), (mwDims{1, 3}));
+    EXPECT_EQ(d.get(0), 2);
+    EXPECT_TRUE(std::isnan(d.get(1)) && std::isnan(d.get(2)));
+}
+
 // ---- dist -----------------------------------------------------------------------------
 
 TEST(Dist, EuclideanDistancesBetweenRowsAndColumns) {
