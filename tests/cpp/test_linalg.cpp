@@ -32,15 +32,6 @@ mwArray lowRank(std::size_t rows, std::size_t cols, std::size_t rank, unsigned s
     return randomMatrix(rows, rank, seed) * randomMatrix(rank, cols, seed + 100);
 }
 
-std::string errorOf(void (*f)()) {
-    try {
-        f();
-    } catch (const mwException& e) {
-        return e.message();
-    }
-    return "(no error)";
-}
-
 // ---- products ----------------------------------------------------------------------
 
 TEST(CrossProduct, IsExactlySymmetric) {
