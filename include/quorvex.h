@@ -51,5 +51,15 @@ QV_DECLARE_HOOKS(basic_pca)
 mwArray pca_model(mwArray* loads, mwArray data, mwArray v, mwArray unused, mwArray lv);
 QV_DECLARE_HOOKS(pca_model)
 
+// Cross-validation.
+// [error_rate, determ, genes_cross, percentage] = cval(data, tree, threshold, cutoff, method, num, tn_gene)
+// num and tn_gene may be left out (the absent-argument value, as the defaults
+// show): num then counts the ways to take one sample of each class, at most
+// 500, and tn_gene is the common length of the gene lists.
+mwArray cval(mwArray* determ, mwArray* genes_cross, mwArray* percentage, mwArray data, mwArray tree,
+             mwArray threshold, mwArray cutoff, mwArray method, mwArray num = mclAbsentArgument(),
+             mwArray tn_gene = mclAbsentArgument());
+QV_DECLARE_HOOKS(cval)
+
 // The statistics functions the modules call (dist, with its hooks).
 #include "runtime/stats.h"
