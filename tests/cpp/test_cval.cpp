@@ -1,0 +1,269 @@
+// Cross-validation: the stages of cval on variables set up here (class
+// grouping and the number of iterations; error rates and gene frequencies),
+// and whole runs from a known generator state.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "crossval/cval_call.h"
+#include "include/quorvex.h"
+#include "runtime/handlers.h"
+#include "runtime/ops.h"
+#include "tests/cpp/matrix_testing.h"
+
+namespace {
+
+const mwArray absent = mwArray::absent();
+
+std::string uninitRead(const char* variable) {
+    return std::string("Warning: Variable '") + variable + "' is used before it is assigned a value.\n";
+}
+
+// One call of cval whose stages a test runs one by one.
+struct Stages {
+    Frame<4> frame{"cval", {"error_rate", "determ", "genes_cross", "percentage"}, {nullptr, nullptr, nullptr}};
+    CvalCall call;
+    Stages(const mwArray& tree, const mwArray& method, const mwArray& num = absent, const mwArray& tn_gene = absent,
+           const mwArray& data = mwArray())
+        : call(frame, data, tree, mwArray(-kInf), mwArray(0.95), method, num, tn_gene) {}
+};
+
+mwArray labels(const std::vector<double>& v) { return mwArray::fromColumnMajor({1, v.size()}, v); }
+
+// A row of labels: `sizes[k]` samples of class k + 1, in class order.
+mwArray classes(const std::vector<int>& sizes) {
+    std::vector<double> v;
+    for (std::size_t k = 0; k < sizes.size(); ++k) v.insert(v.end(), sizes[k], static_cast<double>(k + 1));
+    return labels(v);
+}
+
+}  // namespace
+
+// ---- stage 1: class grouping and the number of iterations ---------------------
+
+TEST(CvalGrouping, SamplesGroupedByClassInAscendingOrder) {
+    Stages s(labels({1, 2, 1, 2, 3}), mwArray(1.0));
+    s.call.groupClasses();
+    EXPECT_TRUE(Same(s.call.nc.raw(), mwArray(3.0)));
+    EXPECT_TRUE(Same(s.call.index.raw(), mwArray::row({1, 3, 2, 4, 5})));
+    EXPECT_TRUE(Same(s.call.nclass.raw(), mwArray::row({2, 2, 1})));
+    EXPECT_TRUE(Same(s.call.num.raw(), mwArray(4.0))) << "the product of the class sizes";
+    for (const Var* v : {&s.call.determ, &s.call.genes_cross, &s.call.allgenes, &s.call.tindex, &s.call.mindex})
+        EXPECT_TRUE(Same(v->raw(), mwArray())) << v->name();
+
+    // Labels 0, negative or fractional are in no class; a label no sample
+    // carries is a class of size 0.
+    Stages t(labels({1, 0, 2, 1.5, -1, 2, 4}), mwArray(2.0), mwArray(3.0));
+    t.call.groupClasses();
+    EXPECT_TRUE(Same(t.call.index.raw(), mwArray::row({1, 3, 6, 7})));
+    EXPECT_TRUE(Same(t.call.nclass.raw(), mwArray::row({1, 2, 0, 1})));
+}
+
+TEST(CvalGrouping, DefaultAndCappedIterationCounts) {
+    struct Case {
+        const char* name;
+        mwArray tree;
+        double method;
+        mwArray num;
+        double expected;
+    };
+    const Case cases[] = {
+        {"sizes 3 4 5, method 2: the product", classes({3, 4, 5}), 2, absent, 60},
+        {"sizes 3 4 5, method 1: at most the samples", classes({3, 4, 5}), 1, absent, 12},
+        {"sizes 10 10 10, method 2: at most 500", classes({10, 10, 10}), 2, absent, 500},
+        {"sizes 10 10 10, method 1", classes({10, 10, 10}), 1, absent, 30},
+        {"a product of exactly 500", classes({5, 10, 10}), 2, absent, 500},
+        {"sizes 1 5, method 1: the product, one fewer than the samples", classes({1, 5}), 1, absent, 5},
+        {"a label no sample carries: no iteration", labels({1, 3, 3, 1}), 2, absent, 0},
+        {"num 50 with 20 samples, method 1", classes({10, 10}), 1, mwArray(50.0), 20},
+        {"num 50 with 20 samples, method 2", classes({10, 10}), 2, mwArray(50.0), 50},
+        {"a fractional num above the sample count", classes({1, 1}), 1, mwArray(2.5), 2},
+        {"a fractional num below it stays", classes({2, 1}), 1, mwArray(2.5), 2.5},
+        {"labels outside 1..nc still count for the cap", labels({1, 0, 0}), 1, mwArray(9.0), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stages s(c.tree, mwArray(c.method), c.num);
+        s.call.groupClasses();
+        EXPECT_TRUE(Same(s.call.num.raw(), mwArray(c.expected)));
+    }
+}
+
+TEST(CvalGrouping, NoClassAtAll) {
+    // The grouping loop does not run: nclass is never assigned, and each of the
+    // two reads of prod(nclass) warns and takes the product of nothing, 1.
+    for (const mwArray& tree : {labels({0, -2}), mwArray()}) {
+        Stages s(tree, mwArray(2.0));
+        testing::internal::CaptureStdout();
+        s.call.groupClasses();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), uninitRead("nclass") + uninitRead("nclass"));
+        EXPECT_TRUE(Same(s.call.index.raw(), mwArray()));
+        EXPECT_TRUE(s.call.nclass.isUninitialized());
+        EXPECT_TRUE(Same(s.call.num.raw(), mwArray(1.0)));
+    }
+    // With method 1 an empty tree caps a positive num at 0.
+    Stages s(mwArray(), mwArray(1.0), mwArray(4.0));
+    s.call.groupClasses();
+    EXPECT_TRUE(Same(s.call.num.raw(), mwArray(0.0)));
+}
+
+TEST(CvalGrouping, TreeAsAColumn) {
+    // Each class's positions are a column: unequal sizes cannot be put side by side.
+    Stages s(mwArray::column({1, 2, 1}), mwArray(1.0), mwArray(1.0));
+    EXPECT_EQ(errorOf([&] { s.call.groupClasses(); }),
+              "All matrices on a row in the bracketed expression must have the same number of rows.");
+    // Equal sizes give one column per class.
+    Stages t(mwArray::column({1, 2, 2, 1}), mwArray(1.0), mwArray(1.0));
+    t.call.groupClasses();
+    EXPECT_TRUE(Same(t.call.index.raw(), mwArray::matrix({{1, 2}, {4, 3}})));
+}
+
+TEST(CvalGrouping, AnAbsentMethodIsAnUndefinedInput) {
+    Stages s(classes({2, 2}), absent);
+    EXPECT_EQ(errorOf([&] { s.call.groupClasses(); }), "Undefined function or variable 'method'.");
+}
+
+// ---- stage 4: error rates and gene selection frequencies ----------------------
+
+namespace {
+
+// Stage 4 on given predictions and gene lists.
+struct Rates : Stages {
+    Rates(double method, double nc, double num, const mwArray& determ, const mwArray& genes_cross,
+          const mwArray& nclass = mwArray())
+        : Stages(mwArray(), mwArray(method), mwArray(num)) {
+        call.nc = nc;
+        call.nclass = nclass;
+        call.determ = determ;
+        call.genes_cross = genes_cross;
+        call.gene_no = colon(mwArray(1.0), mwArray(static_cast<double>(genes_cross.cols())));
+    }
+};
+
+// Leave-one-out predictions: determ(i, j, 1) = predicted, (i, j, 2) = true class.
+mwArray looDeterm(const std::vector<std::vector<double>>& predicted, const std::vector<double>& truth) {
+    const std::size_t num = predicted.size(), G = predicted[0].size();
+    std::vector<double> d(num * G * 2);
+    for (std::size_t i = 0; i < num; ++i)
+        for (std::size_t j = 0; j < G; ++j) {
+            d[i + j * num] = predicted[i][j];
+            d[i + j * num + num * G] = truth[i];
+        }
+    return mwArray::fromColumnMajor({num, G, 2}, d);
+}
+
+}  // namespace
+
+TEST(CvalFrequencies, PercentageTablesWithTheirTies) {
+    struct Case {
+        const char* name;
+        mwArray genes_cross, pertm, order, percentage;
+    };
+    const Case cases[] = {
+        {"equal percentages: the larger gene number first", mwArray::matrix({{5, 3}, {3, 7}, {5, 3}, {9, 5}}),
+         mwArray::matrix({{3, 75}, {5, 75}, {7, 25}, {9, 25}}), mwArray::column({3, 4, 1, 2}),
+         mwArray::matrix({{5, 75}, {3, 75}})},
+        {"a tie across the cut: the larger gene stays", mwArray::matrix({{1, 2}, {1, 3}}),
+         mwArray::matrix({{1, 100}, {2, 50}, {3, 50}}), mwArray::column({2, 3, 1}),
+         mwArray::matrix({{1, 100}, {3, 50}})},
+        {"one iteration: every gene at 100, descending gene number", mwArray::row({4, 9, 2}),
+         mwArray::matrix({{2, 100}, {4, 100}, {9, 100}}), mwArray::column({1, 2, 3}),
+         mwArray::matrix({{9, 100}, {4, 100}, {2, 100}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t num = c.genes_cross.rows(), G = c.genes_cross.cols();
+        Rates r(1, 2, static_cast<double>(num), mwArray::zeros({num, G, 2}), c.genes_cross);
+        r.call.rates();
+        EXPECT_TRUE(Same(r.call.pertm.raw(), c.pertm));
+        EXPECT_TRUE(Same(r.call.order.raw(), c.order));
+        EXPECT_TRUE(Same(r.call.percentage.raw(), c.percentage));
+    }
+    // One iteration out of three: (1/3) * 100, one unit in the last place below 100/3.
+    Rates r(1, 2, 3, mwArray::zeros({3, 1, 2}), mwArray::column({4, 6, 6}));
+    r.call.rates();
+    EXPECT_TRUE(Same(r.call.percentage.raw(), mwArray::matrix({{6, 2.0 / 3 * 100}})));
+    EXPECT_TRUE(Same(r.call.pertm.raw(), mwArray::matrix({{4, 1.0 / 3 * 100}, {6, 2.0 / 3 * 100}})));
+    EXPECT_LT(1.0 / 3 * 100, 100.0 / 3);
+}
+
+TEST(CvalRates, LeaveOneOutCountsTheMisclassifiedHeldOutSamples) {
+    // 10 iterations: with one gene the five samples of class 2 are wrong, with
+    // two genes three of them.
+    const std::vector<double> truth = {1, 1, 1, 1, 1, 2, 2, 2, 2, 2};
+    std::vector<std::vector<double>> predicted(10, {1, 1});
+    for (int i : {8, 9}) predicted[i][1] = 2;
+    const mwArray gc = ones(mwArray(10.0), mwArray(1.0)) * mwArray::row({1, 2});
+    Rates r(1, 2, 10, looDeterm(predicted, truth), gc);
+    r.call.rates();
+    EXPECT_TRUE(Same(r.call.error_rate.raw(), mwArray::row({50, 30})));
+    // All right and all wrong are exact.
+    std::vector<std::vector<double>> right(4, {1}), wrong(4, {2});
+    Rates a(1, 2, 4, looDeterm(right, {1, 1, 1, 1}), mwArray::column({1, 1, 1, 1}));
+    a.call.rates();
+    EXPECT_TRUE(Same(a.call.error_rate.raw(), mwArray(0.0)));
+    Rates b(1, 2, 4, looDeterm(wrong, {1, 1, 1, 1}), mwArray::column({1, 1, 1, 1}));
+    b.call.rates();
+    EXPECT_TRUE(Same(b.call.error_rate.raw(), mwArray(100.0)));
+}
+
+TEST(CvalRates, MethodTwoCountsOneTestSamplePerTestedClass) {
+    // nc = 3, num = 4, every class of two or more: entry t is class t, and the
+    // rate is over nc * num test samples.
+    mwArray determ = mwArray::zeros({4, 1, 3});
+    double* d = determ.mutableData();
+    for (int i = 0; i < 4; ++i)
+        for (int t = 0; t < 3; ++t) d[i + 4 * t] = t + 1;
+    d[1 + 4 * 0] = 2;  // iteration 2: class 1's test sample taken for class 2
+    d[3 + 4 * 2] = 1;  // iteration 4: class 3's test sample taken for class 1
+    Rates r(2, 3, 4, determ, mwArray::column({1, 1, 1, 1}), mwArray::row({2, 3, 2}));
+    r.call.rates();
+    EXPECT_TRUE(Same(r.call.error_rate.raw(), mwArray((2.0 / 12) * 100)));
+
+    // Class 2 has one sample: it gives no test sample, so entry 2 is class 3's,
+    // and the rate is over 2 classes * 4 iterations. The same two predictions
+    // (2 for class 1, 1 for class 3) are the only errors.
+    mwArray pairs = mwArray::zeros({4, 1, 2});
+    double* p = pairs.mutableData();
+    for (int i = 0; i < 4; ++i) p[i] = 1, p[i + 4] = 3;
+    p[1] = 2;
+    p[3 + 4] = 1;
+    Rates q(2, 3, 4, pairs, mwArray::column({1, 1, 1, 1}), mwArray::row({2, 1, 2}));
+    q.call.rates();
+    EXPECT_TRUE(Same(q.call.error_rate.raw(), mwArray((2.0 / 8) * 100)));
+    // A single tested class: determ has two dimensions.
+    Rates one(2, 2, 4, mwArray::column({1, 2, 2, 2}), mwArray::column({1, 1, 1, 1}), mwArray::row({1, 3}));
+    one.call.rates();
+    EXPECT_TRUE(Same(one.call.error_rate.raw(), mwArray(25.0)));
+}
+
+TEST(CvalRates, NoGeneCountOrNoIterationLeavesNoRateAndAnEmptyTable) {
+    // tn_gene = 0: rows of zero width; the counts of no gene are never assigned.
+    Rates r(1, 2, 3, mwArray(), mwArray::zeros(3, 0));
+    testing::internal::CaptureStdout();
+    r.call.rates();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), uninitRead("showup"));
+    EXPECT_TRUE(r.call.error_rate.isUninitialized());
+    EXPECT_TRUE(r.call.percentage.raw().isEmpty());
+    EXPECT_FALSE(r.call.percentage.isUninitialized());
+
+    // num = 0: gene_no was never assigned.
+    Stages s(mwArray(), mwArray(1.0), mwArray(0.0));
+    s.call.nc = 2.0;
+    s.call.genes_cross = mwArray();
+    testing::internal::CaptureStdout();
+    s.call.rates();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              uninitRead("gene_no") + uninitRead("showup") + uninitRead("gene_no"));
+    EXPECT_TRUE(s.call.error_rate.isUninitialized());
+    EXPECT_TRUE(s.call.percentage.raw().isEmpty());
+}
+
+TEST(CvalRates, APredictionReadPastTheIterationsIsAnIndexError) {
+    // Method 2 pairs entry t with the t-th tested class; a determ with fewer
+    // entries than tested classes is read past its end.
+    Rates r(2, 2, 2, mwArray::column({1, 1}), mwArray::column({1, 1}), mwArray::row({2, 2}));
+    EXPECT_EQ(errorOf([&] { r.call.rates(); }), "Index exceeds matrix dimensions.");
+}
