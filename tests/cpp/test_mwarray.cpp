@@ -12,6 +12,10 @@
 #include "runtime/ops.h"
 #include "tests/cpp/matrix_testing.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" void __sanitizer_purge_allocator();
+#endif
+
 namespace {
 
 TEST(MwArray, CopySharesAndAssignmentReleases) {
@@ -160,8 +164,12 @@ TEST(MwArray, StaleHandleIsRefusedOnceItsAddressIsReused) {
     delete first;
     EXPECT_EQ(mclArrayOfHandle(stale), nullptr);
 
-    // The address comes back at once from a plain allocator; a sanitizer's
-    // quarantine holds freed blocks back for a while.
+    // The address comes back at once from a plain allocator. AddressSanitizer
+    // holds freed blocks back in a quarantine of some hundred megabytes, which
+    // would take millions of objects to push through: it is emptied first.
+#if defined(__SANITIZE_ADDRESS__)
+    __sanitizer_purge_allocator();
+#endif
     mwArray* reused = nullptr;
     for (long k = 0; k < 20'000'000 && !reused; ++k) {
         mwArray* object = new mwArray(v);
