@@ -3,6 +3,7 @@
 // and whole runs from a known generator state.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -21,9 +22,12 @@ std::string uninitRead(const char* variable) {
     return std::string("Warning: Variable '") + variable + "' is used before it is assigned a value.\n";
 }
 
+const std::array<const char*, 4> kResults = {"error_rate", "determ", "genes_cross", "percentage"};
+const std::array<mwArray*, 3> kNoAddresses = {nullptr, nullptr, nullptr};
+
 // One call of cval whose stages a test runs one by one.
 struct Stages {
-    Frame<4> frame{"cval", {"error_rate", "determ", "genes_cross", "percentage"}, {nullptr, nullptr, nullptr}};
+    Frame<4> frame{"cval", kResults, kNoAddresses};
     CvalCall call;
     Stages(const mwArray& tree, const mwArray& method, const mwArray& num = absent, const mwArray& tn_gene = absent,
            const mwArray& data = mwArray())
