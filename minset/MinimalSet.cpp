@@ -69,6 +69,6 @@ mwArray ReduceRows(mwArray* iflag_out, mwArray A_in) {
         if (ltBool(sum(A(i, colon())), zero)) A(i, colon()) = -A(i, colon());
     }
 
-    *iflag_out = iflag.whole();
+    if (iflag_out) *iflag_out = iflag.whole();
     return A.whole();
 }
