@@ -31,8 +31,8 @@ bool loaded(const char* path) {
     return library != nullptr;
 }
 
-jlong handle(const mwArray& value) { return static_cast<jlong>(reinterpret_cast<std::intptr_t>(new mwArray(value))); }
-mwArray* object(jlong h) { return reinterpret_cast<mwArray*>(static_cast<std::intptr_t>(h)); }
+jlong handle(const mwArray& value) { return static_cast<jlong>(mclHandleOf(new mwArray(value))); }
+mwArray* object(jlong h) { return mclArrayOfHandle(static_cast<std::uint64_t>(h)); }
 
 // The native methods as the virtual machine calls them. The JNIEnv pointer is
 // used only on the failure path, which these calls do not take.
