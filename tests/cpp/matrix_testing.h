@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "runtime/mwarray.h"
+#include "runtime/mwexception.h"
 
 inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 inline constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -96,4 +97,16 @@ inline double maxAbs(const mwArray& a) {
         d = std::max(d, e);
     }
     return d;
+}
+
+// The message of the error of the mwException family that f() raises, or
+// "(no error)".
+template <class F>
+std::string errorOf(F f) {
+    try {
+        f();
+    } catch (const mwException& e) {
+        return e.message();
+    }
+    return "(no error)";
 }

@@ -8,7 +8,7 @@
 
 #include "runtime/mwexception.h"
 #include "runtime/ops.h"
-#include "runtime/stats.h"
+#include "include/quorvex.h"
 #include "tests/cpp/matrix_testing.h"
 
 namespace {
@@ -30,15 +30,6 @@ mwArray randomMatrix(std::size_t rows, std::size_t cols, unsigned seed) {
 // A rows x cols matrix of rank `rank` (the product of two random factors).
 mwArray lowRank(std::size_t rows, std::size_t cols, std::size_t rank, unsigned seed) {
     return randomMatrix(rows, rank, seed) * randomMatrix(rank, cols, seed + 100);
-}
-
-std::string errorOf(void (*f)()) {
-    try {
-        f();
-    } catch (const mwException& e) {
-        return e.message();
-    }
-    return "(no error)";
 }
 
 // ---- products ----------------------------------------------------------------------
