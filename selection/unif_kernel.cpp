@@ -19,6 +19,10 @@
 
 #include "runtime/ops.h"
 
+// The AVX2 values never cross a function boundary: the helpers that take or
+// return them are always inlined into the functions built for AVX2.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();

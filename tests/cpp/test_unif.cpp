@@ -52,8 +52,11 @@ void expectKernelMatchesTheSteps(const mwArray& data, const mwArray& tree, const
     const mwArray fast = unifCriteria(&index, data, tree, threshold);
     const mwArray literal = literalCriteria(&literalIndex, data, tree, threshold);
     EXPECT_TRUE(Same(index, literalIndex));
-    if (literal.isEmpty()) EXPECT_TRUE(fast.isEmpty());
-    else EXPECT_TRUE(Same(fast, literal));
+    if (literal.isEmpty()) {
+        EXPECT_TRUE(fast.isEmpty());
+    } else {
+        EXPECT_TRUE(Same(fast, literal));
+    }
 }
 
 mwArray randomData(std::size_t m, std::size_t n, unsigned seed) {
@@ -169,7 +172,9 @@ TEST(Unif, WorkedExampleByCutoff) {
         const Selection s = select(kExample, kExampleTree, 1.5, c.cutoff);
         EXPECT_EQ(values(s.genes), c.genes);
         ASSERT_EQ(s.univf.numel(), c.univf.size());
-        if (!c.univf.empty()) EXPECT_EQ(s.univf.get(0), kInf);
+        if (!c.univf.empty()) {
+            EXPECT_EQ(s.univf.get(0), kInf);
+        }
         for (std::size_t k = 1; k < c.univf.size(); ++k) EXPECT_NEAR(s.univf.get(k), c.univf[k], 1e-12);
         ASSERT_EQ(s.pvalues.numel(), c.pvalues.size());
         for (std::size_t k = 0; k < c.pvalues.size(); ++k) EXPECT_NEAR(s.pvalues.get(k), c.pvalues[k], 1e-12);
@@ -208,7 +213,9 @@ TEST(Unif, GolubAgainstTheTextbookAnalysisOfVariance) {
     for (std::size_t k = 0; k < s.genes.numel(); ++k) {
         const double f = s.univf.get(k);
         EXPECT_NEAR(f, anovaF(g.data, static_cast<std::size_t>(s.genes.get(k)) - 1, g.tree), 1e-9 * f);
-        if (k > 0) EXPECT_LE(f, s.univf.get(k - 1));
+        if (k > 0) {
+            EXPECT_LE(f, s.univf.get(k - 1));
+        }
     }
     // Asking for the genes alone computes the same genes.
     EXPECT_TRUE(Same(unif(nullptr, nullptr, nullptr, g.data, g.tree, mwArray(-kInf), mwArray(0.99)), s.genes));
