@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -109,4 +110,13 @@ std::string errorOf(F f) {
         return e.message();
     }
     return "(no error)";
+}
+
+// A rows x cols matrix of independent standard normal values, the same for the same seed.
+inline mwArray randomMatrix(std::size_t rows, std::size_t cols, unsigned seed) {
+    std::mt19937_64 gen(seed);
+    std::normal_distribution<double> normal;
+    std::vector<double> v(rows * cols);
+    for (double& x : v) x = normal(gen);
+    return mwArray::fromColumnMajor({rows, cols}, std::move(v));
 }

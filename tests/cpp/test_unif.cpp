@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -59,14 +58,6 @@ void expectKernelMatchesTheSteps(const mwArray& data, const mwArray& tree, const
     }
 }
 
-mwArray randomData(std::size_t m, std::size_t n, unsigned seed) {
-    std::mt19937_64 gen(seed);
-    std::normal_distribution<double> normal;
-    std::vector<double> x(m * n);
-    for (double& v : x) v = normal(gen);
-    return mwArray::fromColumnMajor({m, n}, std::move(x));
-}
-
 mwArray labels(std::initializer_list<double> v) { return mwArray::row(v); }
 
 struct Selection {
@@ -96,7 +87,7 @@ TEST(UnifKernel, MatchesTheStepsOnGolub) {
 TEST(UnifKernel, MatchesTheStepsOnAwkwardInputs) {
     // Sizes around the block of eight columns; ties, constants, classes
     // constant within, missing values, and labels that make no class.
-    mwArray data = randomData(9, 21, 1);
+    mwArray data = randomMatrix(9, 21, 1);
     double* x = data.mutableData();
     for (std::size_t i = 0; i < 9; ++i) {
         x[i + 3 * 9] = x[i + 1 * 9];           // column 4 repeats column 2
@@ -125,7 +116,7 @@ TEST(UnifKernel, MatchesTheStepsOnAwkwardInputs) {
         for (std::size_t n : {0, 1, 7, 8, 9, 16, 33}) {
             std::vector<double> tree(m);
             for (std::size_t i = 0; i < m; ++i) tree[i] = static_cast<double>(1 + i % 3);
-            expectKernelMatchesTheSteps(randomData(m, n, static_cast<unsigned>(m * 100 + n)),
+            expectKernelMatchesTheSteps(randomMatrix(m, n, static_cast<unsigned>(m * 100 + n)),
                                         mwArray::fromColumnMajor({1, m}, tree), mwArray(-kInf));
         }
     }
@@ -134,7 +125,7 @@ TEST(UnifKernel, MatchesTheStepsOnAwkwardInputs) {
 }
 
 TEST(UnifKernel, ErrorsOfTheClassLoop) {
-    const mwArray data = randomData(4, 3, 2);
+    const mwArray data = randomMatrix(4, 3, 2);
     // A label within 1..nc past the last row: the index error, as the steps give it.
     EXPECT_EQ(errorOf([&] { unif(nullptr, nullptr, nullptr, data, labels({1, 1, 2, 2, 2}), mwArray(-kInf), mwArray(0.9)); }),
               "Index exceeds matrix dimensions.");
@@ -268,7 +259,7 @@ TEST(Unif, NaNCriteriaRankLastAndAreNeverSelected) {
 // ---- degenerate statistics --------------------------------------------------------
 
 TEST(Unif, NothingIsSelectedWithoutValidDegreesOfFreedom) {
-    const mwArray data = randomData(6, 5, 3);
+    const mwArray data = randomMatrix(6, 5, 3);
     struct Case {
         const char* what;
         mwArray tree;
