@@ -12,15 +12,15 @@ using namespace mclrt;
 
 namespace {
 
-// One piece of a format: literal text, or a conversion with its C
-// specification ("%-13.8" and the conversion character).
-struct Piece {
+// One segment of a format: literal text, or a conversion with its C pattern
+// ("%-13.8" and the conversion character).
+struct Segment {
     std::string text;
     char conversion = 0;  // 0 for literal text
 };
 
-std::vector<Piece> parse(const std::string& format) {
-    std::vector<Piece> pieces;
+std::vector<Segment> parse(const std::string& format) {
+    std::vector<Segment> segments;
     std::string literal;
     for (std::size_t k = 0; k < format.size(); ++k) {
         if (format[k] != '%') {
@@ -44,20 +44,20 @@ std::vector<Piece> parse(const std::string& format) {
             k = j - 1;
             continue;
         }
-        if (!literal.empty()) pieces.push_back({literal, 0});
+        if (!literal.empty()) segments.push_back({literal, 0});
         literal.clear();
-        pieces.push_back({format.substr(k, j - k), format[j]});
+        segments.push_back({format.substr(k, j - k), format[j]});
         k = j;
     }
-    if (!literal.empty()) pieces.push_back({literal, 0});
-    return pieces;
+    if (!literal.empty()) segments.push_back({literal, 0});
+    return segments;
 }
 
 template <class... T>
-std::string cFormat(const std::string& spec, T... value) {
-    const int size = std::snprintf(nullptr, 0, spec.c_str(), value...);
+std::string cFormat(const std::string& pattern, T... value) {
+    const int size = std::snprintf(nullptr, 0, pattern.c_str(), value...);
     std::string out(static_cast<std::size_t>(size > 0 ? size : 0) + 1, '\0');
-    std::snprintf(&out[0], out.size(), spec.c_str(), value...);
+    std::snprintf(&out[0], out.size(), pattern.c_str(), value...);
     out.resize(out.size() - 1);
     return out;
 }
@@ -65,12 +65,12 @@ std::string cFormat(const std::string& spec, T... value) {
 // One number by one conversion. Infinities and NaN are written as Inf, -Inf
 // and NaN in the conversion's width; an integer conversion of a number that is
 // not an integer uses the exponential form.
-std::string convert(const Piece& p, double v) {
-    const std::string spec = p.text;
+std::string convert(const Segment& p, double v) {
+    const std::string pattern = p.text;
     if (p.conversion == 'c' || p.conversion == 's')
-        return cFormat(spec + "s", std::string(1, static_cast<char>(static_cast<int>(v))).c_str());
+        return cFormat(pattern + "s", std::string(1, static_cast<char>(static_cast<int>(v))).c_str());
     if (!std::isfinite(v)) {
-        std::string flags = spec;
+        std::string flags = pattern;
         const std::size_t dot = flags.find('.');
         if (dot != std::string::npos) flags.resize(dot);
         return cFormat(flags + "s", std::isnan(v) ? "NaN" : v > 0 ? "Inf" : "-Inf");
@@ -80,23 +80,23 @@ std::string convert(const Piece& p, double v) {
     case 'd':
     case 'i':
     case 'u':
-        return integral ? cFormat(spec + "lld", static_cast<long long>(v)) : cFormat(spec + "e", v);
+        return integral ? cFormat(pattern + "lld", static_cast<long long>(v)) : cFormat(pattern + "e", v);
     case 'x':
     case 'X':
     case 'o':
-        return integral && v >= 0 ? cFormat(spec + "ll" + p.conversion, static_cast<unsigned long long>(v))
-                                  : cFormat(spec + "e", v);
+        return integral && v >= 0 ? cFormat(pattern + "ll" + p.conversion, static_cast<unsigned long long>(v))
+                                  : cFormat(pattern + "e", v);
     default:
-        return cFormat(spec + p.conversion, v);
+        return cFormat(pattern + p.conversion, v);
     }
 }
 
 std::string formatted(const mwArray& format, const mwArray* values) {
     requireValue(format);
-    const std::vector<Piece> pieces = parse(format.text());
+    const std::vector<Segment> segments = parse(format.text());
     std::string out;
     if (!values || values->isEmpty()) {  // no data: the conversions write nothing
-        for (const Piece& p : pieces)
+        for (const Segment& p : segments)
             if (!p.conversion) out += p.text;
         return out;
     }
@@ -105,7 +105,7 @@ std::string formatted(const mwArray& format, const mwArray* values) {
     std::size_t next = 0;
     for (;;) {
         const std::size_t before = next;
-        for (const Piece& p : pieces) {
+        for (const Segment& p : segments) {
             if (!p.conversion) {
                 out += p.text;
             } else if (next == count) {

@@ -93,6 +93,19 @@ mwArray svd(const mwArray& a);  // the column of singular values
 mwArray eig(mwArray* D, const mwArray& a);
 mwArray norm(const mwArray& a);  // 2-norm: Euclidean length of a vector, largest singular value of a matrix
 mwArray corrcoef(const mwArray& a);  // Pearson correlations between the columns (a vector is one variable)
+// (runtime/norms.cpp) norm(a, p) for p = 1, 2 or Inf: a vector's own p-norm, or
+// the matrix norm (largest column sum of magnitudes, largest singular value,
+// largest row sum of magnitudes). NaN in a gives NaN; an empty a gives 0.
+mwArray norm(const mwArray& a, const mwArray& p);
+// (runtime/nullspace.cpp) null(a, 'r'): the rational basis of the null space of
+// the m x n matrix a, n x (n - r), from its reduced row echelon form (the pivot
+// of largest magnitude in each column, the first on ties; an entry counts as
+// zero at or below max(m, n) * eps * norm(a, Inf)). Column t belongs to the
+// t-th non-pivot column f: 1 in row f, 0 in the rows of the other non-pivot
+// columns, and in the row of each pivot column the negated reduced entry in
+// that pivot's row and column f. n x 0 when every column has a pivot. NaN or
+// Inf in a, or another option than 'r', is an error.
+mwArray null(const mwArray& a, const mwArray& option);
 
 // ---- reductions -----------------------------------------------------------
 mwArray sum(const mwArray& a);

@@ -5,6 +5,14 @@ package matlab;
  * to receive its second and later results (0 when a result is not wanted), then the handles of its
  * inputs, and returns the handle of a new object holding its first result. A failure throws
  * {@link MathLibException} and the method returns 0; the result objects then keep what they held.
+ *
+ * <p>A handle that names no live object of {@link NativeMatrix} (0 for an input, a handle never made, or
+ * one whose object was freed, even when a newer object has since taken its place in memory) is refused
+ * the same way, before anything is computed.
+ *
+ * <p>When the analysis completes but the new object for its first result cannot be allocated (memory is
+ * exhausted), the method returns 0 without an exception: the first result is lost, and the objects for
+ * the second and later results already hold theirs. A return of 0 without an exception means just this.
  */
 public final class Quorvex {
     static {
