@@ -190,9 +190,15 @@ QV_INLINE void criteriaBlocks(const double* x, std::size_t m, const std::vector<
 }
 
 bool haveAvx2() {
-    static const bool yes = __builtin_cpu_supports("avx2");
+    static const bool yes = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
     return yes;
 }
+
+// AVX2 only where the processor has it, whatever is asked.
+bool useAvx2(KernelRegisters registers) { return registers != KernelRegisters::sse2 && haveAvx2(); }
 
 __attribute__((target("avx2"))) void summaryAvx2(const double* x, std::size_t m, const std::vector<std::size_t>& all,
                                                    const Classes& classes, double* z, ColumnSummary& out) {
@@ -216,14 +222,14 @@ void criteriaSse2(const double* x, std::size_t m, const std::vector<std::size_t>
 
 }  // namespace
 
-ColumnSummary summarise(const mwArray& data, const Classes& classes) {
+ColumnSummary summarise(const mwArray& data, const Classes& classes, KernelRegisters registers) {
     const std::size_t m = data.rows(), n = data.cols();
     ColumnSummary out{mwArray::zeros(1, n), mwArray::zeros(1, n), std::vector<double>(n), std::vector<double>(n)};
     if (n == 0) return out;
     std::vector<std::size_t> all(n);
     for (std::size_t j = 0; j < n; ++j) all[j] = j;
     std::vector<double> z(m * B);
-    (haveAvx2() ? summaryAvx2 : summarySse2)(data.data(), m, all, classes, z.data(), out);
+    (useAvx2(registers) ? summaryAvx2 : summarySse2)(data.data(), m, all, classes, z.data(), out);
     // -Inf is also what a column of NaN alone leaves, whose maximum is NaN.
     double* maximum = out.maximum.mutableData();
     for (std::size_t j = 0; j < n; ++j) {
@@ -269,11 +275,12 @@ Classes classesOf(const mwArray& tree, const mwArray& nc, std::size_t m) {
 }
 
 mwArray criteria(const double* x, std::size_t m, const std::vector<std::size_t>& columns,
-                 const std::vector<double>& mean, const std::vector<double>& deviation, const Classes& classes) {
+                 const std::vector<double>& mean, const std::vector<double>& deviation, const Classes& classes,
+                 KernelRegisters registers) {
     mwArray cda_cri = mwArray::zeros(1, columns.size());
     if (columns.empty()) return cda_cri;
     std::vector<double> z(m * B);
-    (haveAvx2() ? criteriaAvx2 : criteriaSse2)(x, m, columns, mean.data(), deviation.data(), classes, z.data(),
+    (useAvx2(registers) ? criteriaAvx2 : criteriaSse2)(x, m, columns, mean.data(), deviation.data(), classes, z.data(),
                                               cda_cri.mutableData());
     return cda_cri;
 }

@@ -15,6 +15,11 @@
 
 #include "runtime/mwarray.h"
 
+// The registers the kernel computes in: the widest the processor has (AVX2
+// or SSE2), or SSE2 alone, or AVX2 if the processor has it; the tests ask for
+// each. The results are the same.
+enum class KernelRegisters { best, sse2, avx2 };
+
 // The samples of each class j = 1, 2, ..., count: the positions in tree
 // before m whose label equals j exactly, ascending. A class of fewer than two
 // samples adds exactly 0 to a within-class sum (which is never -0), so only
@@ -37,14 +42,16 @@ struct ColumnSummary {
     mwArray deviation, maximum;  // 1 x n rows: N - 1 normalisation; NaN skipped unless all NaN
     std::vector<double> mean, criterion;
 };
-ColumnSummary summarise(const mwArray& data, const Classes& classes);
+ColumnSummary summarise(const mwArray& data, const Classes& classes,
+                        KernelRegisters registers = KernelRegisters::best);
 
 // The criteria of the listed columns (0-based) of an m-row column-major
 // matrix x, each first autoscaled as (x - mean) / deviation with its own mean
 // and deviation: t - w over w, t the total and w the within-class sum of
 // squares, Inf where w is exactly 0. A 1 x columns.size() row.
 mwArray criteria(const double* x, std::size_t m, const std::vector<std::size_t>& columns,
-                 const std::vector<double>& mean, const std::vector<double>& deviation, const Classes& classes);
+                 const std::vector<double>& mean, const std::vector<double>& deviation, const Classes& classes,
+                 KernelRegisters registers = KernelRegisters::best);
 
 // The first stage of unif: cda_cri, the 1 x na row of criteria of the kept
 // genes (the empty matrix when none is kept); index receives the kept column

@@ -124,6 +124,22 @@ TEST(UnifKernel, MatchesTheStepsOnAwkwardInputs) {
     expectKernelMatchesTheSteps(mwArray::row({1, 2, 2, 5}), mwArray(1.0), mwArray(-kInf));
 }
 
+TEST(UnifKernel, SameInEveryRegisterWidth) {
+    const LabelledData& g = golubData(QV_DATA_DIR);
+    const Classes classes = membersOf(g.tree, 2, g.data.rows());
+    const ColumnSummary wide = summarise(g.data, classes, KernelRegisters::avx2);
+    const ColumnSummary narrow = summarise(g.data, classes, KernelRegisters::sse2);
+    EXPECT_TRUE(Same(wide.deviation, narrow.deviation));
+    EXPECT_TRUE(Same(wide.maximum, narrow.maximum));
+    EXPECT_EQ(wide.mean, narrow.mean);
+    EXPECT_EQ(wide.criterion, narrow.criterion);
+    const std::vector<std::size_t> columns = {5, 0, 3000, 17, 17, 2, 9, 1, 44, 7, 8};  // a partial second block
+    EXPECT_TRUE(Same(criteria(g.data.data(), g.data.rows(), columns, std::vector<double>(11, 0.5),
+                              std::vector<double>(11, 1.5), classes, KernelRegisters::avx2),
+                     criteria(g.data.data(), g.data.rows(), columns, std::vector<double>(11, 0.5),
+                              std::vector<double>(11, 1.5), classes, KernelRegisters::sse2)));
+}
+
 TEST(UnifKernel, ErrorsOfTheClassLoop) {
     const mwArray data = randomMatrix(4, 3, 2);
     // A label within 1..nc past the last row: the index error, as the steps give it.
