@@ -25,7 +25,7 @@ const mwArray inf(std::numeric_limits<double>::infinity());
 
 mwArray unifCriteria(mwArray* index, const mwArray& data, const mwArray& tree, const mwArray& threshold) {
     mwArray n;
-    const mwArray m = size(&n, data);
+    size(&n, data);
     const std::size_t rows = data.rows();
     const mwArray nc = max(tree);
     // std(data) and max(data). With two or more rows they come from one visit
@@ -54,9 +54,10 @@ mwArray unifCriteria(mwArray* index, const mwArray& data, const mwArray& tree, c
             deviation[i] = columns.deviation.get(kept[i]);
         }
         if (classes == labelled) return cda_cri;
-        // A largest label of a matrix tree is that of its first column, which
-        // may leave out labels of the others: dataa = autosc(data(:, index))
-        // column by column with the statistics above, which are autosc's own.
+        // The largest label of a matrix tree is that of its first column, which
+        // may leave out labels of the others: the criteria again, for the
+        // classes of the loop, with dataa = autosc(data(:, index)) formed
+        // column by column from the statistics above, which are autosc's own.
         return criteria(data.data(), rows, kept, mean, deviation, classes);
     }
     // A single row is autoscaled along itself: its columns are not genes'
