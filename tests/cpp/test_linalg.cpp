@@ -8,7 +8,7 @@
 
 #include "runtime/mwexception.h"
 #include "runtime/ops.h"
-#include "runtime/stats.h"
+#include "include/quorvex.h"
 #include "tests/cpp/matrix_testing.h"
 
 namespace {
@@ -19,26 +19,9 @@ mwArray eye(std::size_t n) {
     return r;
 }
 
-mwArray randomMatrix(std::size_t rows, std::size_t cols, unsigned seed) {
-    std::mt19937_64 gen(seed);
-    std::normal_distribution<double> normal;
-    std::vector<double> v(rows * cols);
-    for (double& x : v) x = normal(gen);
-    return mwArray::fromColumnMajor({rows, cols}, std::move(v));
-}
-
 // A rows x cols matrix of rank `rank` (the product of two random factors).
 mwArray lowRank(std::size_t rows, std::size_t cols, std::size_t rank, unsigned seed) {
     return randomMatrix(rows, rank, seed) * randomMatrix(rank, cols, seed + 100);
-}
-
-std::string errorOf(void (*f)()) {
-    try {
-        f();
-    } catch (const mwException& e) {
-        return e.message();
-    }
-    return "(no error)";
 }
 
 // ---- products ----------------------------------------------------------------------

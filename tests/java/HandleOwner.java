@@ -1,9 +1,14 @@
+import static org.junit.jupiter.api.Assertions.assertNotEquals;
+
 import java.util.ArrayList;
 import java.util.List;
 import matlab.NativeMatrix;
 import org.junit.jupiter.api.AfterEach;
 
-/** A test that owns native matrix objects: every handle passed to own() is freed after each test. */
+/**
+ * A test that owns native matrix objects: every handle passed to own() (or made by the helpers here) is freed
+ * after each test.
+ */
 abstract class HandleOwner {
     /** The bits of a handle that hold the object's address; the bits above hold its tag. */
     static final long ADDRESS_BITS = (1L << 48) - 1;
@@ -13,6 +18,24 @@ abstract class HandleOwner {
     long own(long h) {
         owned.add(h);
         return h;
+    }
+
+    /** A handle that must not be 0, owned. */
+    long keep(long h) {
+        assertNotEquals(0L, h);
+        return own(h);
+    }
+
+    long row(double... v) {
+        return keep(NativeMatrix.create(1, v.length, v.clone()));
+    }
+
+    long scalar(double v) {
+        return keep(NativeMatrix.scalar(v));
+    }
+
+    long empty() {
+        return keep(NativeMatrix.empty());
     }
 
     @AfterEach
