@@ -22,10 +22,6 @@
 #include "crossval/cval_call.h"
 #include "include/quorvex.h"
 
-// Gene selection, declared here until its module joins the code base.
-mwArray unif(mwArray* univf, mwArray* lamda, mwArray* pvalues, mwArray data, mwArray tree, mwArray threshold,
-             mwArray cutoff);
-
 namespace {
 mwLibraryInitBuiltins library;
 const mwArray empty = mwArray::zeros(0, 0);

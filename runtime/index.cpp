@@ -25,8 +25,9 @@ std::vector<std::size_t> positions(const mwArray& s, std::size_t extent, std::si
     }
     if (s.isUninitialized()) mclError("An uninitialized value was used as a subscript.");
     p.resize(s.numel());
-    for (std::size_t k = 0; k < s.numel(); ++k) {
-        double v = s.get(k);
+    const double* x = s.data();
+    for (std::size_t k = 0; k < p.size(); ++k) {
+        double v = x[k];
         if (!(v >= 1) || v != std::floor(v) || v > 9.0e15) mclError(kBadSubscript);
         p[k] = static_cast<std::size_t>(v) - 1;
         *largest = std::max(*largest, p[k] + 1);

@@ -42,6 +42,36 @@ public final class Quorvex {
     public static native long nativePca_model(long loads, long data, long v, long unused, long lv);
 
     /**
+     * [genes, univf, lamda, pvalues] = unif(data, tree, threshold, cutoff): the genes (columns of data) whose
+     * one-way analysis-of-variance F value between the classes 1, 2, ... of tree lies above the cutoff quantile
+     * of the F distribution, after dropping the constant genes and those whose largest value is below
+     * threshold; ranked (no within-class spread first), with their F values, Wilks' lambda of every kept gene,
+     * and their p-values.
+     */
+    public static native long nativeUnif(
+            long univf, long lamda, long pvalues, long data, long tree, long threshold, long cutoff);
+
+    /**
+     * [new_data, kept_genes] = removelow(data, loads, threshold): the genes (rows of loads) whose share of some
+     * component's total absolute loading exceeds threshold, as a column of gene numbers, and their columns of
+     * data, transposed.
+     */
+    public static native long nativeRemovelow(long keptGenes, long data, long loads, long threshold);
+
+    /**
+     * [angles, freq, bin_centers] = calcang(loads, hist_bins, x_pc, y_pc): the angle of each gene (row of loads)
+     * in the plane of components x_pc and y_pc, atan2(y, x) in radians, and their histogram over hist_bins
+     * bins (or the given bin centres).
+     */
+    public static native long nativeCalcang(long freq, long binCenters, long loads, long histBins, long xPc, long yPc);
+
+    /**
+     * [new_data, kept_genes] = choosebyangle(data, angles, min_angle, max_angle): the genes whose angle lies
+     * strictly between the bounds, and their columns of data, transposed.
+     */
+    public static native long nativeChoosebyangle(long keptGenes, long data, long angles, long minAngle, long maxAngle);
+
+    /**
      * [error_rate, determ, genes_cross, percentage] = cval(data, tree, threshold, cutoff, method, num, tn_gene):
      * cross-validation of gene selection, autoscaling, canonical discriminant axes and nearest-class-mean
      * classification. Each of {@code num} iterations splits the samples (method 1: leave sample i out; method

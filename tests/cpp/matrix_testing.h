@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -100,13 +101,22 @@ inline double maxAbs(const mwArray& a) {
 }
 
 // The message of the error of the mwException family that f() raises, or
-// "(no error)" when it raises none.
+// "(no error)".
 template <class F>
-std::string errorOf(F&& f) {
+std::string errorOf(F f) {
     try {
         f();
     } catch (const mwException& e) {
         return e.message();
     }
     return "(no error)";
+}
+
+// A rows x cols matrix of independent standard normal values, the same for the same seed.
+inline mwArray randomMatrix(std::size_t rows, std::size_t cols, unsigned seed) {
+    std::mt19937_64 gen(seed);
+    std::normal_distribution<double> normal;
+    std::vector<double> v(rows * cols);
+    for (double& x : v) x = normal(gen);
+    return mwArray::fromColumnMajor({rows, cols}, std::move(v));
 }

@@ -8,7 +8,7 @@
 
 #include "runtime/mwexception.h"
 #include "runtime/ops.h"
-#include "runtime/stats.h"
+#include "include/quorvex.h"
 #include "tests/cpp/matrix_testing.h"
 
 namespace {
@@ -17,14 +17,6 @@ mwArray eye(std::size_t n) {
     mwArray r = mwArray::zeros(n, n);
     for (std::size_t k = 0; k < n; ++k) r.mutableData()[k + k * n] = 1;
     return r;
-}
-
-mwArray randomMatrix(std::size_t rows, std::size_t cols, unsigned seed) {
-    std::mt19937_64 gen(seed);
-    std::normal_distribution<double> normal;
-    std::vector<double> v(rows * cols);
-    for (double& x : v) x = normal(gen);
-    return mwArray::fromColumnMajor({rows, cols}, std::move(v));
 }
 
 // A rows x cols matrix of rank `rank` (the product of two random factors).

@@ -1,47 +1,57 @@
 import java.io.IOException;
+import java.io.UncheckedIOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.Arrays;
 import java.util.List;
 
-/** The golub data set of the project's examples: 38 samples by 3051 genes, labels 1 and 2. */
+/** The golub data set of examples/data (property qv.data), read once: 38 samples by 3051 genes, two classes. */
 final class Golub {
-    final int samples, genes;
-    final double[] rowMajor;  // samples x genes, row by row
-    final double[] labels;
+    static final int SAMPLES, GENES;
+    /** The expression matrix, row by row (sample i, gene j at i * GENES + j). */
+    private static final double[] ROW_MAJOR;
+    /** The class label of each sample, 1 or 2. */
+    private static final double[] LABELS;
 
-    private Golub(int samples, int genes, double[] rowMajor, double[] labels) {
-        this.samples = samples;
-        this.genes = genes;
-        this.rowMajor = rowMajor;
-        this.labels = labels;
+    static {
+        try {
+            Path dir = Paths.get(System.getProperty("qv.data"));
+            List<String> lines = Files.readAllLines(dir.resolve("golub_expression.csv"));
+            lines.removeIf(String::isBlank);
+            SAMPLES = lines.size();
+            GENES = parse(lines.get(0)).length;
+            ROW_MAJOR = new double[SAMPLES * GENES];
+            for (int i = 0; i < SAMPLES; i++) System.arraycopy(parse(lines.get(i)), 0, ROW_MAJOR, i * GENES, GENES);
+            LABELS = parse(Files.readAllLines(dir.resolve("golub_labels.csv")).get(0));
+        } catch (IOException e) {
+            throw new UncheckedIOException(e);
+        }
     }
 
-    double get(int sample, int gene) {
-        return rowMajor[sample * genes + gene];
-    }
-
-    /** The data as a column-major samples x genes matrix. */
-    Mat matrix() {
-        Mat m = new Mat(samples, genes);
-        for (int i = 0; i < samples; i++)
-            for (int j = 0; j < genes; j++) m.set(i, j, get(i, j));
-        return m;
-    }
+    private Golub() {}
 
     private static double[] parse(String line) {
         return Arrays.stream(line.trim().split(",")).mapToDouble(Double::parseDouble).toArray();
     }
 
-    static Golub load() throws IOException {
-        Path dir = Paths.get(System.getProperty("qv.data"));
-        List<String> lines = Files.readAllLines(dir.resolve("golub_expression.csv"));
-        lines.removeIf(String::isBlank);
-        int n = lines.size(), m = parse(lines.get(0)).length;
-        double[] rowMajor = new double[n * m];
-        for (int i = 0; i < n; i++) System.arraycopy(parse(lines.get(i)), 0, rowMajor, i * m, m);
-        double[] labels = parse(Files.readAllLines(dir.resolve("golub_labels.csv")).get(0));
-        return new Golub(n, m, rowMajor, labels);
+    static double at(int sample, int gene) {
+        return ROW_MAJOR[sample * GENES + gene];
+    }
+
+    static double[] rowMajor() {
+        return ROW_MAJOR.clone();
+    }
+
+    /** Samples in rows, genes in columns, column by column, as a matrix handle holds it. */
+    static double[] columnMajor() {
+        double[] a = new double[SAMPLES * GENES];
+        for (int i = 0; i < SAMPLES; i++)
+            for (int j = 0; j < GENES; j++) a[i + j * SAMPLES] = at(i, j);
+        return a;
+    }
+
+    static double[] labels() {
+        return LABELS.clone();
     }
 }

@@ -5,7 +5,10 @@ import java.util.List;
 import matlab.NativeMatrix;
 import org.junit.jupiter.api.AfterEach;
 
-/** A test that owns native matrix objects: every handle passed to own() or keep() is freed after each test. */
+/**
+ * A test that owns native matrix objects: every handle passed to own() (or made by the helpers here) is freed
+ * after each test.
+ */
 abstract class HandleOwner {
     /** The bits of a handle that hold the object's address; the bits above hold its tag. */
     static final long ADDRESS_BITS = (1L << 48) - 1;
@@ -17,7 +20,7 @@ abstract class HandleOwner {
         return h;
     }
 
-    /** own(h) for a handle that must not be 0. */
+    /** A handle that must not be 0, owned. */
     long keep(long h) {
         assertNotEquals(0L, h);
         return own(h);
@@ -27,7 +30,7 @@ abstract class HandleOwner {
         return keep(NativeMatrix.create(m.rows, m.cols, m.a.clone()));
     }
 
-    long row(double[] v) {
+    long row(double... v) {
         return keep(NativeMatrix.create(1, v.length, v.clone()));
     }
 

@@ -1,10 +1,8 @@
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
-import static org.junit.jupiter.api.Assertions.assertNotEquals;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
-import java.io.IOException;
 import java.util.Arrays;
 import java.util.Comparator;
 import java.util.stream.IntStream;
@@ -44,12 +42,11 @@ class PcaDaTest extends HandleOwner {
     }
 
     @BeforeAll
-    static void loadGolub() throws IOException {
-        Golub golub = Golub.load();
-        n = golub.samples;
-        allGenes = golub.genes;
-        rowMajor = golub.rowMajor;
-        labels = golub.labels;
+    static void loadGolub() {
+        n = Golub.SAMPLES;
+        allGenes = Golub.GENES;
+        rowMajor = Golub.rowMajor();
+        labels = Golub.labels();
         assertEquals(38, n);
         assertEquals(3051, allGenes);
         assertEquals(n, labels.length);
