@@ -5,6 +5,10 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -270,4 +274,285 @@ TEST(CvalRates, APredictionReadPastTheIterationsIsAnIndexError) {
     // entries than tested classes is read past its end.
     Rates r(2, 2, 2, mwArray::column({1, 1}), mwArray::column({1, 1}), mwArray::row({2, 2}));
     EXPECT_EQ(errorOf([&] { r.call.rates(); }), "Index exceeds matrix dimensions.");
+}
+
+// ---- whole runs -------------------------------------------------------------------
+
+namespace {
+
+const mwArray noThreshold(-kInf), cutoff95(0.95);
+
+// Samples whose labels are `tree`, genes of noise of which the first
+// `separating` carry a shift of 4 per class number, so that the F test
+// selects them and the classes separate.
+mwArray labelledGenes(const mwArray& tree, std::size_t genes, std::size_t separating, unsigned seed) {
+    std::mt19937_64 gen(seed);
+    std::normal_distribution<double> noise;
+    const std::size_t n = tree.numel();
+    std::vector<double> x(n * genes);
+    for (std::size_t j = 0; j < genes; ++j)
+        for (std::size_t i = 0; i < n; ++i) x[i + j * n] = noise(gen) + (j < separating ? 4 * tree.get(i) : 0);
+    return mwArray::fromColumnMajor({n, genes}, x);
+}
+
+std::string iterationLines(int num) {
+    std::string out;
+    for (int i = 1; i <= num; ++i) out += "iteration = " + std::to_string(i) + "\n";
+    return out;
+}
+
+struct CvalResults {
+    mwArray error_rate, determ = mwArray(-1.0), genes_cross = mwArray(-1.0), percentage = mwArray(-1.0);
+    std::string printed;
+};
+
+template <class... Inputs>
+CvalResults runCval(const Inputs&... inputs) {
+    CvalResults r;
+    testing::internal::CaptureStdout();
+    r.error_rate = cval(&r.determ, &r.genes_cross, &r.percentage, inputs...);
+    r.printed = testing::internal::GetCapturedStdout();
+    return r;
+}
+
+// The error rates that determ gives: method 1 compares pages 1 and 2, method
+// 2 compares entry t with the t-th class in `tested`.
+std::vector<double> ratesOf(const mwArray& determ, int method, const std::vector<double>& tested) {
+    const std::size_t num = determ.rows(), G = determ.dims()[1];
+    std::vector<double> rates;
+    for (std::size_t j = 0; j < G; ++j) {
+        double wrong = 0;
+        for (std::size_t i = 0; i < num; ++i) {
+            if (method == 1) wrong += determ.get(i + j * num) != determ.get(i + j * num + num * G);
+            else
+                for (std::size_t t = 0; t < tested.size(); ++t) wrong += determ.get(i + j * num + t * num * G) != tested[t];
+        }
+        const double tests = method == 1 ? 1 : static_cast<double>(tested.size());
+        rates.push_back(wrong / (tests * static_cast<double>(num)) * 100);
+    }
+    return rates;
+}
+
+}  // namespace
+
+TEST(CvalRun, LeaveOneOutFillsEveryResult) {
+    const mwArray tree = classes({4, 4, 4});
+    const mwArray data = labelledGenes(tree, 20, 5, 7);
+    CvalResults r = runCval(data, tree, noThreshold, cutoff95, mwArray(1.0), mwArray(12.0), mwArray(3.0));
+    EXPECT_EQ(r.printed, iterationLines(12) + iterationLines(12)) << "stage 2, then stage 3";
+    ASSERT_EQ(r.determ.dims(), (mwDims{12, 3, 2}));
+    for (std::size_t i = 0; i < 12; ++i)
+        for (std::size_t j = 0; j < 3; ++j) {
+            EXPECT_EQ(r.determ.get(i + j * 12 + 36), tree.get(i)) << "page 2: the true class";
+            const double p = r.determ.get(i + j * 12);
+            EXPECT_TRUE(p == 1 || p == 2 || p == 3) << p;
+        }
+    EXPECT_TRUE(Same(r.error_rate, labels(ratesOf(r.determ, 1, {}))));
+    ASSERT_EQ(r.genes_cross.dims(), (mwDims{12, 3}));
+    for (double gene : values(r.genes_cross)) EXPECT_TRUE(gene >= 1 && gene <= 5) << "a separating gene";
+    EXPECT_EQ(r.percentage.dims(), (mwDims{3, 2}));
+}
+
+TEST(CvalRun, DefaultsForFiveAndSixInputs) {
+    const mwArray tree = classes({2, 3});
+    const mwArray data = labelledGenes(tree, 12, 4, 11);
+    // Five inputs: num is the product of the class sizes, 6, capped at the 5
+    // samples; tn_gene is the common length of the lists.
+    CvalResults five = runCval(data, tree, noThreshold, cutoff95, mwArray(1.0));
+    ASSERT_EQ(five.genes_cross.rows(), 5u);
+    const std::size_t common = five.genes_cross.cols();
+    EXPECT_GE(common, 1u);
+    EXPECT_EQ(five.error_rate.dims(), (mwDims{1, common}));
+    // Six inputs: num as given, tn_gene the common length again.
+    CvalResults six = runCval(data, tree, noThreshold, cutoff95, mwArray(1.0), mwArray(3.0));
+    EXPECT_EQ(six.genes_cross.rows(), 3u);
+    EXPECT_EQ(six.printed, iterationLines(3) + iterationLines(3));
+    // Seven, asking for more genes than the lists hold: the common length.
+    CvalResults seven = runCval(data, tree, noThreshold, cutoff95, mwArray(1.0), mwArray(3.0), mwArray(1000.0));
+    EXPECT_TRUE(Same(seven.genes_cross, six.genes_cross));
+    EXPECT_TRUE(Same(seven.determ, six.determ));
+}
+
+TEST(CvalRun, MethodTwoSplitsFollowTheDrawsInOrder) {
+    const mwArray tree = labels({1, 3, 1, 1, 2, 3, 3, 3});  // class sizes 3, 1, 4
+    const mwArray data = labelledGenes(tree, 10, 3, 3);
+    const std::uint64_t seed = 20240611;
+    mclRandSeed(seed);
+    Stages s(tree, mwArray(2.0), mwArray(5.0), mwArray(2.0), data);
+    testing::internal::CaptureStdout();
+    s.call.groupClasses();
+    s.call.splitAndSelect();
+    testing::internal::GetCapturedStdout();
+
+    // Replay: per iteration, class 1 (samples 1 3 4) then class 3 (2 6 7 8),
+    // one draw per sample; the test sample is the one with the smallest key.
+    mclRandSeed(seed);
+    const std::vector<std::vector<double>> blocks = {{1, 3, 4}, {2, 6, 7, 8}};
+    std::vector<double> tindex, mindex;  // row-major, 5 x 2 and 5 x 5
+    for (int i = 0; i < 5; ++i) {
+        std::vector<double> rest;
+        for (const auto& block : blocks) {
+            const mwArray keys = rand(mwArray(static_cast<double>(block.size())), mwArray(1.0));
+            std::size_t first = 0;
+            for (std::size_t k = 1; k < block.size(); ++k)
+                if (keys.get(k) < keys.get(first)) first = k;
+            tindex.push_back(block[first]);
+            for (std::size_t k = 0; k < block.size(); ++k)
+                if (k != first) rest.push_back(block[k]);
+        }
+        mindex.insert(mindex.end(), rest.begin(), rest.end());
+    }
+    EXPECT_TRUE(Same(ctranspose(s.call.tindex.raw()), mwArray::fromColumnMajor({2, 5}, tindex)));
+    EXPECT_TRUE(Same(ctranspose(s.call.mindex.raw()), mwArray::fromColumnMajor({5, 5}, mindex)));
+    const double next = rand(mwArray(1.0), mwArray(1.0)).get(0);
+
+    // The whole run from the same state draws exactly these and gives the same
+    // results every time; the sample of class 2 is never tested.
+    mclRandSeed(seed);
+    CvalResults a = runCval(data, tree, noThreshold, cutoff95, mwArray(2.0), mwArray(5.0), mwArray(2.0));
+    EXPECT_EQ(rand(mwArray(1.0), mwArray(1.0)).get(0), next);
+    mclRandSeed(seed);
+    CvalResults b = runCval(data, tree, noThreshold, cutoff95, mwArray(2.0), mwArray(5.0), mwArray(2.0));
+    EXPECT_TRUE(Same(a.determ, b.determ));
+    EXPECT_TRUE(Same(a.error_rate, b.error_rate));
+    ASSERT_EQ(a.determ.dims(), (mwDims{5, 2, 2}));
+    // Entry 2 belongs to class 3, the second class that gives a test sample;
+    // the rates are over 2 test samples per iteration.
+    EXPECT_TRUE(Same(a.error_rate, labels(ratesOf(a.determ, 2, {1, 3}))));
+    EXPECT_EQ(a.printed.find("Error"), std::string::npos);
+}
+
+TEST(CvalRun, AClassWithoutModelSamplesIsNeverTheNearest) {
+    // Leave-one-out with a one-sample class: when its sample is held out, the
+    // class has no model sample and a NaN mean; that sample is misclassified
+    // and the run goes on. A label no sample carries is never predicted either.
+    struct Case {
+        const char* name;
+        mwArray tree;
+        std::size_t alone;  // the 0-based sample of the one-sample class, or n
+        double never;       // a class never predicted, or 0
+    };
+    const Case cases[] = {
+        {"the one-sample class in the middle", labels({1, 1, 1, 1, 2, 3, 3, 3, 3}), 4, 0},
+        {"the one-sample class last", labels({1, 1, 1, 1, 2, 2, 2, 2, 3}), 8, 0},
+        {"a label no sample carries", labels({1, 1, 1, 1, 3, 3, 3, 3}), 8, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t n = c.tree.numel();
+        const mwArray data = labelledGenes(c.tree, 12, 4, 5);
+        CvalResults r = runCval(data, c.tree, noThreshold, cutoff95, mwArray(1.0), mwArray(static_cast<double>(n)),
+                        mwArray(2.0));
+        EXPECT_EQ(r.printed.find("Error"), std::string::npos) << r.printed;
+        ASSERT_EQ(r.determ.dims(), (mwDims{n, 2, 2}));
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = 0; j < 2; ++j) {
+                const double p = r.determ.get(i + j * n);
+                if (i == c.alone) {
+                    EXPECT_NE(p, c.tree.get(i));
+                }
+                EXPECT_NE(p, c.never);
+            }
+        EXPECT_TRUE(Same(r.error_rate, labels(ratesOf(r.determ, 1, {}))));
+    }
+}
+
+TEST(CvalRun, AnEmptyGeneListThenNonEmptyOnesLeaveACommonLengthOfZero) {
+    // Holding out sample 1, the only one of class 2, leaves one class: unif
+    // selects nothing. The later splits select genes, but the common length
+    // stays 0: no gene count is evaluated and the frequency table is empty.
+    const mwArray tree = labels({2, 1, 1, 1, 1, 1});
+    const mwArray data = labelledGenes(tree, 6, 3, 9);
+    CvalResults r = runCval(data, tree, noThreshold, cutoff95, mwArray(1.0), mwArray(6.0), mwArray(4.0));
+    EXPECT_EQ(r.printed, iterationLines(6) + iterationLines(6) + uninitRead("showup") +
+                             "Warning: Output argument 'error_rate' was not assigned during the call to 'cval'.\n");
+    EXPECT_TRUE(r.error_rate.isUninitialized());
+    EXPECT_TRUE(Same(r.genes_cross, mwArray::zeros(6, 0)));
+    EXPECT_TRUE(Same(r.determ, mwArray()));
+    EXPECT_TRUE(r.percentage.isEmpty());
+    EXPECT_FALSE(r.percentage.isUninitialized());
+}
+
+TEST(CvalRun, NoIterationComputesNothing) {
+    const mwArray tree = classes({3, 3});
+    CvalResults r = runCval(labelledGenes(tree, 4, 2, 1), tree, noThreshold, cutoff95, mwArray(1.0), mwArray(0.0));
+    EXPECT_EQ(r.printed, uninitRead("gene_no") + uninitRead("showup") + uninitRead("gene_no") +
+                             "Warning: Output argument 'error_rate' was not assigned during the call to 'cval'.\n");
+    EXPECT_TRUE(Same(r.determ, mwArray()));
+    EXPECT_TRUE(Same(r.genes_cross, mwArray()));
+    EXPECT_TRUE(r.percentage.isEmpty());
+}
+
+TEST(CvalRun, FailuresTakeTheFailurePath) {
+    const mwArray tree = classes({3, 3});
+    const mwArray data = labelledGenes(tree, 4, 2, 1);
+    struct Case {
+        const char* name;
+        std::function<CvalResults()> run;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"method 3: no split, an index error before any display",
+         [&] { return runCval(data, tree, noThreshold, cutoff95, mwArray(3.0), mwArray(2.0), mwArray(2.0)); },
+         "Index exceeds matrix dimensions."},
+        {"fewer than five inputs: method is undefined",
+         [&] { return runCval(data, tree, noThreshold, cutoff95, absent); },
+         "Undefined function or variable 'method'."},
+        {"method 2 with no class of two samples: an empty split",
+         [&] { return runCval(data, labels({1, 2, 3, 4, 5, 6}), noThreshold, cutoff95, mwArray(2.0), mwArray(2.0)); },
+         "Subscripted assignment dimension mismatch."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CvalResults r = c.run();
+        EXPECT_EQ(r.printed, "Error while doing cross validation\n" + c.text + "\n");
+        for (const mwArray* result : {&r.error_rate, &r.determ, &r.genes_cross, &r.percentage})
+            EXPECT_TRUE(Same(*result, mwArray()));
+    }
+}
+
+TEST(CvalSplits, GeneListsAreCutToTheirCommonLength) {
+    // Leave-one-out on 8 samples of two classes. Genes 1-3 are constant within
+    // each class (criterion Inf, always selected); each further gene is too,
+    // except for one sample whose value lies far off: it is selected only when
+    // that sample is held out. All have spread 1, so they rank in ascending
+    // column order.
+    const mwArray tree = classes({4, 4});
+    auto genesOwnedBy = [&](const std::vector<int>& owner) {  // 1-based owning sample of each gene, 0 for none
+        mwArray data = mwArray::zeros(8, owner.size());
+        double* x = data.mutableData();
+        for (std::size_t j = 0; j < owner.size(); ++j)
+            for (std::size_t i = 0; i < 8; ++i) x[i + j * 8] = tree.get(i) - 1 + (owner[j] == int(i) + 1 ? 100 : 0);
+        return data;
+    };
+    auto split = [&](const mwArray& data, double num, const mwArray& tn_gene) {
+        auto s = std::make_unique<Stages>(tree, mwArray(1.0), mwArray(num), tn_gene, data);
+        testing::internal::CaptureStdout();
+        s->call.groupClasses();
+        s->call.splitAndSelect();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), iterationLines(static_cast<int>(num)));
+        return s;
+    };
+    // Samples 1, 2 and 3 own 2, 0 and 1 genes: lists of 5, 3 and 4 genes.
+    const mwArray data = genesOwnedBy({0, 0, 0, 1, 1, 3});
+    struct Case {
+        mwArray tn_gene, bounded;
+    };
+    const Case cases[] = {{mwArray(10.0), mwArray(3.0)}, {mwArray(3.0), mwArray(3.0)}, {mwArray(2.0), mwArray(2.0)},
+                          {mwArray(kNaN), mwArray(kNaN)}, {mwArray(), mwArray()}};
+    for (const Case& c : cases) {
+        auto s = split(data, 3, c.tn_gene);
+        EXPECT_TRUE(Same(s->call.allgenes.raw(), mwArray::matrix({{1, 2, 3}, {1, 2, 3}, {1, 2, 3}})));
+        EXPECT_TRUE(Same(s->call.cols.raw(), mwArray(3.0)));
+        EXPECT_TRUE(Same(s->call.tn_gene.raw(), c.bounded));
+        EXPECT_TRUE(Same(s->call.tindex.raw(), mwArray::column({1, 2, 3})));
+        EXPECT_TRUE(Same(s->call.mindex.raw()(mwArray(2.0), colon()), mwArray::row({1, 3, 4, 5, 6, 7, 8})));
+    }
+    // Lists of 4, 5 and 3 genes: the first row is cut to 4, then all to 3.
+    auto s = split(genesOwnedBy({0, 0, 0, 1, 2, 2}), 3, mwArray(9.0));
+    EXPECT_TRUE(Same(s->call.allgenes.raw(), mwArray::matrix({{1, 2, 3}, {1, 2, 3}, {1, 2, 3}})));
+    // A first list of 4 genes, then longer ones: every row keeps 4.
+    s = split(genesOwnedBy({0, 0, 0, 1, 2, 2, 3, 3}), 3, mwArray(9.0));
+    EXPECT_TRUE(Same(s->call.allgenes.raw(), mwArray::matrix({{1, 2, 3, 4}, {1, 2, 3, 5}, {1, 2, 3, 7}})));
+    EXPECT_TRUE(Same(s->call.tn_gene.raw(), mwArray(4.0)));
 }
