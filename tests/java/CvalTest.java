@@ -4,15 +4,12 @@ import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertNotEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
-import java.io.InputStream;
-import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.Comparator;
 import java.util.List;
 import java.util.Random;
 import java.util.TreeMap;
-import java.util.concurrent.TimeUnit;
 import java.util.stream.IntStream;
 import matlab.NativeMatrix;
 import matlab.Quorvex;
@@ -232,19 +229,7 @@ class CvalTest extends HandleOwner {
 
     @Test
     void failureGivesEmptyResultsAndNoException() throws Exception {
-        Process child = new ProcessBuilder(System.getProperty("qv.java"), "-Xcheck:jni",
-                        "-Djava.library.path=" + System.getProperty("qv.lib"), "-cp",
-                        System.getProperty("qv.jar") + System.getProperty("path.separator")
-                                + System.getProperty("qv.testjar"),
-                        "CvalFailureMain")
-                .redirectErrorStream(true)
-                .start();
-        String out;
-        try (InputStream in = child.getInputStream()) {
-            out = new String(in.readAllBytes(), StandardCharsets.UTF_8);
-        }
-        assertTrue(child.waitFor(60, TimeUnit.SECONDS));
-        assertEquals(0, child.exitValue(), out);
+        String out = ChildVm.run(ChildVm.testClassPath(), "CvalFailureMain");
         // method 3 makes no split: the first iteration reads a row that does not exist.
         assertEquals("before\nError while doing cross validation\nIndex exceeds matrix dimensions.\nafter\n"
                         + "[0, 0] 0\n".repeat(4),
