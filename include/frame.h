@@ -28,11 +28,13 @@
 
 class Var;
 
-// var(i) or var(i, j): read as an operand, or the target of an indexed write.
+// var(i), var(i, j) or var(i, j, k): read as an operand, or the target of an indexed write.
 class Subscript {
 public:
-    Subscript(Var& var, mwArray i) : var_(var), i_(std::move(i)), two_(false) {}
-    Subscript(Var& var, mwArray i, mwArray j) : var_(var), i_(std::move(i)), j_(std::move(j)), two_(true) {}
+    Subscript(Var& var, mwArray i) : var_(var), i_(std::move(i)), count_(1) {}
+    Subscript(Var& var, mwArray i, mwArray j) : var_(var), i_(std::move(i)), j_(std::move(j)), count_(2) {}
+    Subscript(Var& var, mwArray i, mwArray j, mwArray k)
+        : var_(var), i_(std::move(i)), j_(std::move(j)), k_(std::move(k)), count_(3) {}
     Subscript(const Subscript&) = delete;
 
     operator mwArray() const { return read(); }  // guarded indexed read
@@ -45,8 +47,8 @@ public:
 
 private:
     Var& var_;
-    mwArray i_, j_;
-    bool two_;
+    mwArray i_, j_, k_;
+    int count_;
 };
 
 class Var {
@@ -67,27 +69,34 @@ public:
     Var& operator=(const Var& source) { return *this = source.whole(); }  // plain copy
     Var& operator=(const Subscript& source) { return *this = source.read(); }
 
-    // Guarded reads: as an operand (also the implicit conversion), or the whole value.
+    // Guarded reads: as an operand (also the implicit conversion), or the whole
+    // value. An input that was not passed is an undefined variable: any read of
+    // it is an error naming it.
     operator mwArray() const { return operand(); }
     mwArray operand() const {
+        if (value_.isAbsent()) mclValidateError(name_);
         if (value_.isUninitialized()) {
             mclUninitWarning(name_);
             return mwArray();
         }
         return value_;
     }
-    mwArray whole() const {
-        if (value_.isUninitialized()) mclUninitWarning(name_);
-        return value_;
-    }
+    mwArray whole() const { return warned(); }
     // Guarded read as a source of indexing (the read of the Subscript, below).
     mwArray indexed(const mwArray& i) const { return replaceUninit(warned()(i)); }
     mwArray indexed(const mwArray& i, const mwArray& j) const { return replaceUninit(warned()(i, j)); }
+    mwArray indexed(const mwArray& i, const mwArray& j, const mwArray& k) const {
+        return replaceUninit(warned()(i, j, k));
+    }
 
     Subscript operator()(mwArray i) { return Subscript(*this, std::move(i)); }
     Subscript operator()(mwArray i, mwArray j) { return Subscript(*this, std::move(i), std::move(j)); }
+    Subscript operator()(mwArray i, mwArray j, mwArray k) {
+        return Subscript(*this, std::move(i), std::move(j), std::move(k));
+    }
     mwArray operator()(const mwArray& i) const { return indexed(i); }
     mwArray operator()(const mwArray& i, const mwArray& j) const { return indexed(i, j); }
+    mwArray operator()(const mwArray& i, const mwArray& j, const mwArray& k) const { return indexed(i, j, k); }
 
     // The value itself, unguarded: for the frame, for result addresses passed
     // to other modules and operations, and for indexed writes.
@@ -98,6 +107,7 @@ public:
 
 private:
     const mwArray& warned() const {
+        if (value_.isAbsent()) mclValidateError(name_);
         if (value_.isUninitialized()) mclUninitWarning(name_);
         return value_;
     }
@@ -107,11 +117,14 @@ private:
     mwArray value_;
 };
 
-inline mwArray Subscript::read() const { return two_ ? var_.indexed(i_, j_) : var_.indexed(i_); }
+inline mwArray Subscript::read() const {
+    return count_ == 1 ? var_.indexed(i_) : count_ == 2 ? var_.indexed(i_, j_) : var_.indexed(i_, j_, k_);
+}
 
 inline Subscript& Subscript::operator=(const mwArray& value) {
-    if (two_) var_.addr()->set(i_, j_, value);
-    else var_.addr()->set(i_, value);
+    if (count_ == 1) var_.addr()->set(i_, value);
+    else if (count_ == 2) var_.addr()->set(i_, j_, value);
+    else var_.addr()->set(i_, j_, k_, value);
     return *this;
 }
 
@@ -146,6 +159,16 @@ private:
 };
 
 inline CountedLoop loop(const mwArray& first, const mwArray& last) { return CountedLoop(colon(first, last)); }
+
+// nargin: the number of inputs given, counted from the first up to the first
+// that takes the absent-argument value (an input not passed).
+template <class... Inputs>
+int nargin(const Inputs&... inputs) noexcept {
+    int count = 0;
+    bool given = true;
+    ((given = given && !static_cast<const mwArray&>(inputs).isAbsent(), count += given ? 1 : 0), ...);
+    return count;
+}
 
 // The result holders of one call of an analysis function with M results.
 template <std::size_t M>

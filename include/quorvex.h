@@ -67,10 +67,10 @@ mwArray choosebyangle(mwArray* kept_genes, mwArray data, mwArray angles, mwArray
 QV_DECLARE_HOOKS(choosebyangle)
 
 // Statistics functions (stats/). The F and beta functions take three
-// arguments; a caller may leave trailing ones out (absentArgument()), which
-// raises "Requires three input arguments.". Arguments that are not scalars must
-// have one size, and scalars are expanded to it.
-const mwArray& absentArgument() noexcept;
+// arguments; a caller may leave trailing ones out (the absent-argument value,
+// as the defaults show), which raises "Requires three input arguments.".
+// Arguments that are not scalars must have one size, and scalars are expanded
+// to it.
 // z = dist(w, p): z(i, j) is the Euclidean distance between row i of w (S x R)
 // and column j of p (R x Q). A column count of w other than the row count of p
 // raises "Inner matrix dimensions do not match.".
@@ -83,17 +83,27 @@ QV_DECLARE_HOOKS(range)
 mwArray distchck(mwArray* b_out, mwArray* c_out, mwArray a, mwArray b, mwArray c);
 QV_DECLARE_HOOKS(distchck)
 // p = fcdf(x, v1, v2): the F distribution function with v1 and v2 degrees of freedom.
-mwArray fcdf(mwArray x, mwArray v1 = absentArgument(), mwArray v2 = absentArgument());
+mwArray fcdf(mwArray x, mwArray v1 = mclAbsentArgument(), mwArray v2 = mclAbsentArgument());
 QV_DECLARE_HOOKS(fcdf)
 // x = finv(p, v1, v2): its inverse, the p-quantile.
-mwArray finv(mwArray p, mwArray v1 = absentArgument(), mwArray v2 = absentArgument());
+mwArray finv(mwArray p, mwArray v1 = mclAbsentArgument(), mwArray v2 = mclAbsentArgument());
 QV_DECLARE_HOOKS(finv)
 // x = betainv(p, a, b): the inverse of the beta distribution function, by Newton's method.
-mwArray betainv(mwArray p, mwArray a = absentArgument(), mwArray b = absentArgument());
+mwArray betainv(mwArray p, mwArray a = mclAbsentArgument(), mwArray b = mclAbsentArgument());
 QV_DECLARE_HOOKS(betainv)
 // p = betacdf(x, a, b): the beta distribution function, the regularised incomplete beta function.
-mwArray betacdf(mwArray x, mwArray a = absentArgument(), mwArray b = absentArgument());
+mwArray betacdf(mwArray x, mwArray a = mclAbsentArgument(), mwArray b = mclAbsentArgument());
 QV_DECLARE_HOOKS(betacdf)
 // y = betapdf(x, a, b): the beta density.
-mwArray betapdf(mwArray x, mwArray a = absentArgument(), mwArray b = absentArgument());
+mwArray betapdf(mwArray x, mwArray a = mclAbsentArgument(), mwArray b = mclAbsentArgument());
 QV_DECLARE_HOOKS(betapdf)
+
+// Cross-validation.
+// [error_rate, determ, genes_cross, percentage] = cval(data, tree, threshold, cutoff, method, num, tn_gene)
+// num and tn_gene may be left out (the absent-argument value, as the defaults
+// show): num then counts the ways to take one sample of each class, at most
+// 500, and tn_gene is the common length of the gene lists.
+mwArray cval(mwArray* determ, mwArray* genes_cross, mwArray* percentage, mwArray data, mwArray tree,
+             mwArray threshold, mwArray cutoff, mwArray method, mwArray num = mclAbsentArgument(),
+             mwArray tn_gene = mclAbsentArgument());
+QV_DECLARE_HOOKS(cval)

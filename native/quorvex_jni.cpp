@@ -46,6 +46,17 @@ JNIEXPORT jlong JNICALL Java_matlab_Quorvex_nativeUnif(JNIEnv* env, jclass, jlon
                         univf, lamda, pvalues, data, tree, threshold, cutoff);
 }
 
+JNIEXPORT jlong JNICALL Java_matlab_Quorvex_nativeCval(JNIEnv* env, jclass, jlong determ, jlong genes_cross,
+                                                        jlong percentage, jlong data, jlong tree, jlong threshold,
+                                                        jlong cutoff, jlong method, jlong num, jlong tn_gene) {
+    return callAnalysis(env, cval,
+                        {QV_HOOKS(cval), QV_HOOKS(autosc), QV_HOOKS(cda_svd), QV_HOOKS(dist), QV_HOOKS(scale),
+                         QV_HOOKS(shuffle), QV_HOOKS(unif), QV_HOOKS(mncn), QV_HOOKS(fcdf), QV_HOOKS(finv),
+                         QV_HOOKS(msort), QV_HOOKS(range), QV_HOOKS(distchck), QV_HOOKS(betainv),
+                         QV_HOOKS(betacdf), QV_HOOKS(betapdf)},
+                        determ, genes_cross, percentage, data, tree, threshold, cutoff, method, num, tn_gene);
+}
+
 JNIEXPORT jlong JNICALL Java_matlab_Quorvex_nativeRemovelow(JNIEnv* env, jclass, jlong kept_genes, jlong data,
                                                              jlong loads, jlong threshold) {
     return callAnalysis(env, removelow, {QV_HOOKS(removelow)}, kept_genes, data, loads, threshold);

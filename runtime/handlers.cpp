@@ -78,6 +78,10 @@ void mclValidateOutputWarning(const char* output, const char* function) {
                "'.");
 }
 
+void mclValidateError(const char* variable) {
+    mclRaiseError(std::string("Undefined function or variable '") + variable + "'.", __FILE__, __LINE__);
+}
+
 void mclLibraryStartup() {
     std::lock_guard<std::mutex> lock(stateMutex());
     if (startedLibraries++ == 0) {

@@ -33,6 +33,8 @@ void mclPrint(const std::string& text);
 void mclWarning(const std::string& text);
 void mclUninitWarning(const char* variable);
 void mclValidateOutputWarning(const char* output, const char* function);
+// A read of an input that was not passed: an error naming it.
+[[noreturn]] void mclValidateError(const char* variable);
 
 // Initialisation of the run-time. Each library's first library object calls
 // mclLibraryStartup and its last mclLibraryShutdown. The run-time counts the

@@ -1,5 +1,6 @@
 // Indexed reads and writes with 1-based subscripts.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "runtime/internal.h"
@@ -159,5 +160,103 @@ void mwArray::set(const mwArray& i, const mwArray& j, const mwArray& value) {
         for (std::size_t c = 0; c < pj.size(); ++c)
             for (std::size_t r = 0; r < pi.size(); ++r, ++k)
                 o[pi[r] + pj[c] * R] = value.get(value.numel() == 1 ? 0 : k);
+    });
+}
+
+// ---- three subscripts ------------------------------------------------------
+
+namespace {
+
+// The extents of `a` seen through three subscripts: rows, columns, and the
+// product of every dimension after the second.
+std::array<std::size_t, 3> extents3(const mwArray& a) {
+    const mwDims& d = a.dims();
+    std::size_t pages = 1;
+    for (std::size_t k = 2; k < d.size(); ++k) pages *= d[k];
+    return {d[0], d[1], pages};
+}
+
+// The dimensions other than 1, in order: what two shapes must share for one to
+// be stored in the other's place.
+mwDims nonSingleton(const mwDims& d) {
+    mwDims out;
+    for (std::size_t v : d)
+        if (v != 1) out.push_back(v);
+    return out;
+}
+
+// A copy of `a` grown with zeros to the extents e, or `a` itself when it has
+// them already.
+mwArray grown3(const mwArray& a, const std::array<std::size_t, 3>& e, mxClassID cls) {
+    const std::array<std::size_t, 3> old = extents3(a);
+    if (old == e && a.classID() == cls && a.ndims() <= 3) return a;
+    if (a.ndims() > 3) mclError("Growing an array of more than three dimensions by indexed assignment is not supported.");
+    mxArray_tag* out = mxCreateArray(cls, {e[0], e[1], e[2]});
+    const double* x = a.data();
+    for (std::size_t p = 0; p < old[2]; ++p)
+        for (std::size_t c = 0; c < old[1]; ++c)
+            std::copy(x + (c + p * old[1]) * old[0], x + (c + 1 + p * old[1]) * old[0],
+                      out->data.begin() + (c + p * e[1]) * e[0]);
+    return mwArray(out);
+}
+
+}  // namespace
+
+mwArray mwArray::operator()(const mwArray& i, const mwArray& j, const mwArray& k) const {
+    if (isUninitialized()) return mwArray::uninitialized();
+    const std::array<std::size_t, 3> e = extents3(*this);
+    std::size_t li, lj, lk;
+    std::vector<std::size_t> pi = positions(i, e[0], &li), pj = positions(j, e[1], &lj), pk = positions(k, e[2], &lk);
+    if (li > e[0] || lj > e[1] || lk > e[2]) mclError(kIndexExceeds);
+    mxArray_tag* out = mxCreateArray(classID(), {pi.size(), pj.size(), pk.size()});
+    const double* x = data();
+    double* o = out->data.data();
+    for (std::size_t p = 0; p < pk.size(); ++p)
+        for (std::size_t c = 0; c < pj.size(); ++c) {
+            const double* col = x + (pj[c] + pk[p] * e[1]) * e[0];
+            for (std::size_t r = 0; r < pi.size(); ++r) *o++ = col[pi[r]];
+        }
+    return mwArray(out);
+}
+
+void mwArray::set(const mwArray& i, const mwArray& j, const mwArray& k, const mwArray& value) {
+    if (value.isUninitialized()) mclError("An uninitialized value cannot be stored by an indexed assignment.");
+    mwArray target = isUninitialized() ? mwArray::zeros(0, 0) : *this;
+    const bool fresh = target.ndims() == 2 && target.rows() == 0 && target.cols() == 0;
+    const mwArray* subs[3] = {&i, &j, &k};
+    std::array<std::size_t, 3> extent = extents3(target);
+    if (fresh) {
+        // A colon over a 0-by-0 target takes its extent from the value: a single
+        // value gives 1; with one colon, the value's elements are spread along it
+        // (divided among the positions the other subscripts select); with more,
+        // the value's dimensions go to the colons in order.
+        std::size_t colons = 0, others = 1;
+        for (const mwArray* s : subs) {
+            if (isColon(*s)) ++colons;
+            else others *= s->numel();
+        }
+        for (std::size_t d = 0; d < 3; ++d) {
+            if (!isColon(*subs[d])) continue;
+            if (value.numel() == 1) extent[d] = 1;
+            else if (colons == 1) extent[d] = others == 0 ? 0 : value.numel() / others;
+            else extent[d] = d < value.ndims() ? value.dims()[d] : 1;
+        }
+    }
+    std::array<std::size_t, 3> largest;
+    std::array<std::vector<std::size_t>, 3> p;
+    for (std::size_t d = 0; d < 3; ++d) p[d] = positions(*subs[d], extent[d], &largest[d]);
+    const std::size_t n = p[0].size() * p[1].size() * p[2].size();
+    const bool fits = value.numel() == 1 || (value.numel() == n && (n == 0 || nonSingleton(value.dims()) ==
+                                                                                 nonSingleton({p[0].size(), p[1].size(), p[2].size()})));
+    if (!fits) mclError("Subscripted assignment dimension mismatch.");
+    std::array<std::size_t, 3> e = extents3(target);
+    for (std::size_t d = 0; d < 3; ++d) e[d] = std::max({e[d], largest[d], fresh ? extent[d] : 0});
+    target = grown3(target, e, resultClass(target, value));
+    writeInto(*this, target, [&](double* o) {
+        std::size_t t = 0;
+        for (std::size_t c3 = 0; c3 < p[2].size(); ++c3)
+            for (std::size_t c2 = 0; c2 < p[1].size(); ++c2)
+                for (std::size_t c1 = 0; c1 < p[0].size(); ++c1, ++t)
+                    o[p[0][c1] + (p[1][c2] + p[2][c3] * e[1]) * e[0]] = value.get(value.numel() == 1 ? 0 : t);
     });
 }

@@ -38,6 +38,12 @@ MatrixRef* uninitRef() noexcept {
     return ref;
 }
 
+// Of the uninitialised class too, but a value of its own: told apart by identity.
+MatrixRef* absentRef() noexcept {
+    static MatrixRef* ref = sharedRef(mxUNKNOWN_CLASS);
+    return ref;
+}
+
 MatrixRef* retain(MatrixRef* ref) noexcept {
     ref->count.fetch_add(1, std::memory_order_relaxed);
     return ref;
@@ -145,6 +151,12 @@ void mwArray::release() noexcept {
 mwArray mwArray::uninitialized() noexcept { return mwArray(retain(uninitRef())); }
 
 mwArray mclGetUninitializedArray() noexcept { return mwArray::uninitialized(); }
+
+mwArray mwArray::absent() noexcept { return mwArray(retain(absentRef())); }
+
+bool mwArray::isAbsent() const noexcept { return ref_ == absentRef(); }
+
+mwArray mclAbsentArgument() noexcept { return mwArray::absent(); }
 
 mwArray mwArray::zeros(const mwDims& dims) { return mwArray(mxCreateArray(mxDOUBLE_CLASS, dims)); }
 

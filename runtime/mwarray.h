@@ -53,6 +53,11 @@ public:
 
     // Constructors of the run-time.
     static mwArray uninitialized() noexcept;
+    // The value of an input that the caller did not pass. It is a state of its
+    // own, never a matrix: the module frame reads it as an undefined variable
+    // (an error naming the input), and it counts as uninitialised for every
+    // other purpose, so no operation accepts it.
+    static mwArray absent() noexcept;
     static mwArray zeros(const mwDims& dims);
     static mwArray zeros(std::size_t rows, std::size_t cols);
     static mwArray filled(std::size_t rows, std::size_t cols, double value);
@@ -71,6 +76,7 @@ public:
 
     mxClassID classID() const noexcept;
     bool isUninitialized() const noexcept { return classID() == mxUNKNOWN_CLASS; }
+    bool isAbsent() const noexcept;
     bool isText() const noexcept { return classID() == mxCHAR_CLASS; }
     const mwDims& dims() const noexcept;
     std::size_t ndims() const noexcept { return dims().size(); }
@@ -94,6 +100,13 @@ public:
     mwArray operator()(const mwArray& i, const mwArray& j) const;
     void set(const mwArray& i, const mwArray& value);
     void set(const mwArray& i, const mwArray& j, const mwArray& value);
+    // Three subscripts; the third spans every dimension after the second. A
+    // write grows the array as needed; a colon over an empty 0-by-0 array
+    // takes its extent from the value (one for a single value), so
+    // A(i, j, :) = v puts the entries of v along the third dimension, and a
+    // single value fills every entry of A(i, j, :) that exists.
+    mwArray operator()(const mwArray& i, const mwArray& j, const mwArray& k) const;
+    void set(const mwArray& i, const mwArray& j, const mwArray& k, const mwArray& value);
 
     long useCount() const noexcept { return ref_->count.load(std::memory_order_relaxed); }
     bool sharesWith(const mwArray& other) const noexcept { return ref_ == other.ref_; }
@@ -110,6 +123,8 @@ private:
 
 // The uninitialised array and its class id, as the frame tests them.
 mwArray mclGetUninitializedArray() noexcept;
+// The absent-argument value, passed in place of an input that is not given.
+mwArray mclAbsentArgument() noexcept;
 inline mxClassID mxGetClassID(const mwArray& a) noexcept { return a.classID(); }
 
 // A new run-time array of the given class and dimensions, zero-filled. An

@@ -138,6 +138,13 @@ mwArray find(mwArray* cols, const mwArray& a);
 // dimension; index (when given) receives the 1-based positions in the input's shape.
 mwArray sort(mwArray* index, const mwArray& a);
 mwArray sort(const mwArray& a);
+// The rows of a two-dimensional table in ascending order of the given column
+// (a vector of columns: ties on one go to the next), stable, NaN after every
+// number; index (when given) receives the permutation as a column, so that the
+// sorted table is a(index, :). A table with no rows has nothing to sort: it is
+// returned as it is, with a 0-by-1 permutation, whatever the column; a column
+// beyond the width of a table with rows is an index error.
+mwArray sortrows(mwArray* index, const mwArray& a, const mwArray& column);
 // The distinct values in ascending order: a row for a row input, a column otherwise.
 mwArray unique(const mwArray& a);
 // The distinct values of a that are not in b, ascending, in the orientation unique gives a.
@@ -178,6 +185,18 @@ void fprintf(const mwArray& format);
 // k * 2^-53 for 53 random bits k, never 0 or 1.
 mwArray rand(const mwArray& rows, const mwArray& cols);
 void mclRandSeed(std::uint64_t seed);  // for tests and callers that want a known state
+
+// ---- text output (runtime/display.cpp) --------------------------------------
+// disp: the value on standard output through the print handler: a text row by
+// row, numbers in right-aligned columns, an empty (or uninitialised) value as
+// nothing at all.
+void disp(const mwArray& a);
+// mclPrintArray: the display of a value under its name: "name = 5" on one line
+// for a single number or a one-row text, "name = []" for an empty value, and
+// "name =" followed by the disp layout otherwise.
+void mclPrintArray(const mwArray& a, const char* name);
+// lasterr: the run-time's last error text, as a text value.
+mwArray lasterr();
 
 // ---- errors from modules --------------------------------------------------
 // mlxError: raise an error whose message is the given text.

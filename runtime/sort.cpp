@@ -1,6 +1,7 @@
 // Sorting.
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -63,3 +64,43 @@ mwArray sort(mwArray* index, const mwArray& a) {
 }
 
 mwArray sort(const mwArray& a) { return sort(nullptr, a); }
+
+mwArray sortrows(mwArray* index, const mwArray& a, const mwArray& column) {
+    requireValue(a);
+    requireValue(column);
+    if (a.ndims() > 2) mclError("SORTROWS is not defined for arrays of more than two dimensions.");
+    const std::size_t R = a.rows(), C = a.cols();
+    if (R == 0) {
+        if (index) *index = mwArray::zeros(0, 1);
+        return a;
+    }
+    std::vector<std::size_t> keys(column.numel());
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        const double c = column.get(k);
+        if (!(c >= 1) || c != std::floor(c)) mclError("Column numbers for SORTROWS must be positive integers.");
+        if (c > static_cast<double>(C)) mclError("Index exceeds matrix dimensions.");
+        keys[k] = static_cast<std::size_t>(c) - 1;
+    }
+    const double* x = a.data();
+    std::vector<std::size_t> order(R);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t l, std::size_t r) {
+        for (std::size_t key : keys) {
+            const double u = x[l + key * R], v = x[r + key * R];
+            if (std::isnan(u) != std::isnan(v)) return std::isnan(v);
+            if (u < v) return true;
+            if (v < u) return false;
+        }
+        return false;
+    });
+    mxArray_tag* sorted = mxCreateArray(a.classID(), a.dims());
+    for (std::size_t j = 0; j < C; ++j)
+        for (std::size_t i = 0; i < R; ++i) sorted->data[i + j * R] = x[order[i] + j * R];
+    if (index) {
+        mwArray pos = mwArray::zeros(R, 1);
+        double* p = pos.mutableData();
+        for (std::size_t i = 0; i < R; ++i) p[i] = static_cast<double>(order[i] + 1);
+        *index = pos;
+    }
+    return mwArray(sorted);
+}

@@ -20,6 +20,7 @@ mwArray betacdf(mwArray x_in, mwArray a_in, mwArray b_in) {
     Frame<1> f("betacdf", {"p"}, {});
     Var& p = f.result(1);
     Var x("x", x_in), a("a", a_in), b("b", b_in), valid("valid"), k("k");
+    requireThreeArguments(nargin(x_in, a_in, b_in));
 
     x = distchck(a.addr(), b.addr(), x, a, b);
     valid = (a > zero) && (b > zero);

@@ -29,6 +29,7 @@ mwArray betainv(mwArray p_in, mwArray a_in, mwArray b_in) {
     Var& x = f.result(1);
     Var p("p", p_in), a("a", a_in), b("b", b_in), valid("valid"), k("k"), pk("pk"), ak("ak"), bk("bk"),
         xk("xk"), h("h"), xnew("xnew"), below("below"), above("above"), count("count");
+    requireThreeArguments(nargin(p_in, a_in, b_in));
 
     p = distchck(a.addr(), b.addr(), p, a, b);
     valid = (a > zero) && (b > zero);

@@ -36,6 +36,7 @@ mwArray betapdf(mwArray x_in, mwArray a_in, mwArray b_in) {
     Frame<1> f("betapdf", {"y"}, {});
     Var& y = f.result(1);
     Var x("x", x_in), a("a", a_in), b("b", b_in), valid("valid"), k("k");
+    requireThreeArguments(nargin(x_in, a_in, b_in));
 
     x = distchck(a.addr(), b.addr(), x, a, b);
     valid = (a > zero) && (b > zero);

@@ -7,5 +7,10 @@
 // 1 where v holds a positive integer: a valid number of degrees of freedom.
 inline mwArray positiveIntegers(const mwArray& v) { return (v > mwArray(0.0)) && (v == floor(v)); }
 
+// The F and beta functions and distchck take three arguments: given the count
+// of those passed (nargin), fewer raise "Requires three input arguments."
+// before any of them is read.
+void requireThreeArguments(int given);
+
 // zeros(size(a)).
 inline mwArray zerosLike(const mwArray& a) { return mwArray::zeros(a.dims()); }

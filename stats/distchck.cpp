@@ -3,13 +3,12 @@
 // to that size.
 #include "include/frame.h"
 #include "include/quorvex.h"
+#include "stats/degrees.h"
 
 namespace {
 mwLibraryInitBuiltins library;
 const mwArray tooFew("Requires three input arguments.");
 const mwArray mismatch("Requires non-scalar arguments to match in size.");
-
-bool isAbsent(const mwArray& a) { return a.sharesWith(absentArgument()); }
 
 mwArray expanded(const mwArray& a, const mwDims& dims) {
     if (!a.isScalar()) return a;
@@ -20,11 +19,8 @@ mwArray expanded(const mwArray& a, const mwDims& dims) {
 }
 }  // namespace
 
-// A value of its own, told apart from every other by its storage: only a
-// default argument holds it.
-const mwArray& absentArgument() noexcept {
-    static const mwArray absent = mwArray::zeros(0, 0);
-    return absent;
+void requireThreeArguments(int given) {
+    if (given < 3) mlxError(tooFew);
 }
 
 void initModule_distchck() {}
@@ -35,8 +31,8 @@ mwArray distchck(mwArray* out2, mwArray* out3, mwArray arg1_in, mwArray arg2_in,
     Var &out1 = f.result(1), &o2 = f.result(2), &o3 = f.result(3);
     Var arg1("arg1", arg1_in), arg2("arg2", arg2_in), arg3("arg3", arg3_in);
 
+    requireThreeArguments(nargin(arg1_in, arg2_in, arg3_in));
     const mwArray a = arg1, b = arg2, c = arg3;
-    if (isAbsent(a) || isAbsent(b) || isAbsent(c)) mlxError(tooFew);
     const mwArray* common = &a;  // the size of the first argument that is not a scalar
     for (const mwArray* v : {&a, &b, &c})
         if (!v->isScalar()) {

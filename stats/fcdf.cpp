@@ -20,6 +20,7 @@ mwArray fcdf(mwArray x_in, mwArray v1_in, mwArray v2_in) {
     Frame<1> f("fcdf", {"p"}, {});
     Var& p = f.result(1);
     Var x("x", x_in), v1("v1", v1_in), v2("v2", v2_in), valid("valid"), k("k"), n1("n1"), n2("n2"), xx("xx");
+    requireThreeArguments(nargin(x_in, v1_in, v2_in));
 
     x = distchck(v1.addr(), v2.addr(), x, v1, v2);
     valid = positiveIntegers(v1) && positiveIntegers(v2);

@@ -22,6 +22,7 @@ mwArray finv(mwArray p_in, mwArray v1_in, mwArray v2_in) {
     Frame<1> f("finv", {"x"}, {});
     Var& x = f.result(1);
     Var p("p", p_in), v1("v1", v1_in), v2("v2", v2_in), valid("valid"), k("k"), z("z");
+    requireThreeArguments(nargin(p_in, v1_in, v2_in));
 
     p = distchck(v1.addr(), v2.addr(), p, v1, v2);
     valid = positiveIntegers(v1) && positiveIntegers(v2);

@@ -70,4 +70,40 @@ public final class Quorvex {
      * strictly between the bounds, and their columns of data, transposed.
      */
     public static native long nativeChoosebyangle(long keptGenes, long data, long angles, long minAngle, long maxAngle);
+
+    /**
+     * [error_rate, determ, genes_cross, percentage] = cval(data, tree, threshold, cutoff, method, num, tn_gene):
+     * cross-validation of gene selection, autoscaling, canonical discriminant axes and nearest-class-mean
+     * classification. Each of {@code num} iterations splits the samples (method 1: leave sample i out; method
+     * 2: one random test sample from every class of two or more samples), selects genes on the model samples
+     * by the F test of {@code threshold} and {@code cutoff}, and classifies the test samples with the top 1,
+     * 2, ..., {@code tn_gene} genes; the iteration numbers are printed on standard output as it goes.
+     *
+     * <p>Results: {@code error_rate} (1 x tn_gene, percent of misclassified test samples for each number of
+     * top genes); {@code determ} (num x tn_gene x 2 for method 1, the predicted and the true class of the
+     * held-out sample; num x tn_gene x T for method 2, the predicted class of each of the T test samples);
+     * {@code genes_cross} (num x tn_gene, the top genes of every iteration as 1-based column numbers of
+     * {@code data}); {@code percentage} (up to tn_gene rows of [gene, percent of iterations that selected it],
+     * descending by percent, the larger gene number first among equals). {@code tn_gene} is lowered to the
+     * shortest gene list of any iteration.
+     *
+     * <p>A failure inside the analysis throws nothing: it prints "Error while doing cross validation" and the
+     * error text on standard output, the returned object and the requested result objects then hold empty
+     * matrices.
+     *
+     * @param determ object to receive determ, or 0
+     * @param genesCross object to receive genes_cross, or 0
+     * @param percentage object to receive percentage, or 0
+     * @param data samples in rows, genes in columns
+     * @param tree class label 1..nc of each sample, a row
+     * @param threshold a gene whose largest value is below it is not selected
+     * @param cutoff probability of the critical F value
+     * @param method 1 leave one out, 2 one random test sample per class
+     * @param num number of iterations (method 1: at most the number of samples)
+     * @param tnGene largest number of top genes evaluated
+     * @return a new object holding error_rate
+     */
+    public static native long nativeCval(
+            long determ, long genesCross, long percentage, long data, long tree, long threshold, long cutoff,
+            long method, long num, long tnGene);
 }

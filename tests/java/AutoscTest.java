@@ -6,7 +6,6 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.io.IOException;
 import java.io.InputStream;
-import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
@@ -122,21 +121,8 @@ class AutoscTest extends HandleOwner {
         assertFalse(Files.exists(dir.resolve("matlab/MathLibException.class")));
         assertTrue(Files.exists(dir.resolve("matlab/Quorvex.class")));
 
-        Process child = new ProcessBuilder(
-                        System.getProperty("qv.java"),
-                        "-Xcheck:jni",
-                        "-Djava.library.path=" + System.getProperty("qv.lib"),
-                        "-cp",
-                        dir + System.getProperty("path.separator") + System.getProperty("qv.testjar"),
-                        "NoExceptionClassMain")
-                .redirectErrorStream(true)
-                .start();
-        String out;
-        try (InputStream in = child.getInputStream()) {
-            out = new String(in.readAllBytes(), StandardCharsets.UTF_8);
-        }
-        assertTrue(child.waitFor(60, TimeUnit.SECONDS));
-        assertEquals(0, child.exitValue(), out);
+        String out = ChildVm.run(
+                dir + System.getProperty("path.separator") + System.getProperty("qv.testjar"), "NoExceptionClassMain");
         assertTrue(out.contains("caught java.lang.NoClassDefFoundError: matlab/MathLibException\n"), out);
         assertTrue(out.contains("then [-1.0, 0.0, 1.0]\n"), out);
         assertFalse(out.contains("WARNING"), out);

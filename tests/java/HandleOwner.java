@@ -26,6 +26,10 @@ abstract class HandleOwner {
         return own(h);
     }
 
+    long handle(Mat m) {
+        return keep(NativeMatrix.create(m.rows, m.cols, m.a.clone()));
+    }
+
     long row(double... v) {
         return keep(NativeMatrix.create(1, v.length, v.clone()));
     }

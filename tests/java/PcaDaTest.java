@@ -22,50 +22,6 @@ import org.junit.jupiter.params.provider.ValueSource;
 class PcaDaTest extends HandleOwner {
     private static final int GENES = 50;
 
-    /** A dense matrix held column-major, as the handles hold it. */
-    static final class Mat {
-        final int rows, cols;
-        final double[] a;
-
-        Mat(int rows, int cols) {
-            this(rows, cols, new double[rows * cols]);
-        }
-
-        Mat(int rows, int cols, double[] a) {
-            assertEquals(rows * cols, a.length);
-            this.rows = rows;
-            this.cols = cols;
-            this.a = a;
-        }
-
-        double get(int i, int j) {
-            return a[i + j * rows];
-        }
-
-        void set(int i, int j, double v) {
-            a[i + j * rows] = v;
-        }
-
-        double[] column(int j) {
-            return Arrays.copyOfRange(a, j * rows, (j + 1) * rows);
-        }
-
-        Mat times(Mat b) {
-            assertEquals(cols, b.rows);
-            Mat c = new Mat(rows, b.cols);
-            for (int j = 0; j < b.cols; j++)
-                for (int k = 0; k < cols; k++) {
-                    double s = b.get(k, j);
-                    for (int i = 0; i < rows; i++) c.a[i + j * rows] += a[i + k * rows] * s;
-                }
-            return c;
-        }
-
-        double[] times(double[] v) {
-            return times(new Mat(v.length, 1, v)).a;
-        }
-    }
-
     private static int n;             // samples
     private static double[] rowMajor; // the golub matrix, 38 x 3051, row by row
     private static int allGenes;
@@ -74,10 +30,6 @@ class PcaDaTest extends HandleOwner {
     private static Mat x;             // the samples on the selected genes
     private static Mat z;             // the same, autoscaled
     private static int[] class1, class2;
-
-    private long handle(Mat m) {
-        return keep(NativeMatrix.create(m.rows, m.cols, m.a.clone()));
-    }
 
     private static Mat read(long h) {
         int[] d = NativeMatrix.dims(h);
@@ -171,53 +123,6 @@ class PcaDaTest extends HandleOwner {
                     s.set(p, q, s.get(p, q) + (m.get(i, p) - about[p]) * (m.get(i, q) - about[q]));
     }
 
-    /** The pseudo-inverse of a symmetric matrix, by cyclic Jacobi rotations; relative tolerance 1e-10. */
-    private static Mat symmetricPinv(Mat s) {
-        int k = s.rows;
-        Mat a = new Mat(k, k, s.a.clone()), v = new Mat(k, k);
-        for (int i = 0; i < k; i++) v.set(i, i, 1);
-        for (int sweep = 0; sweep < 100; sweep++) {
-            double off = 0;
-            for (int p = 0; p < k; p++)
-                for (int q = p + 1; q < k; q++) off += a.get(p, q) * a.get(p, q);
-            if (off < 1e-30) break;
-            for (int p = 0; p < k; p++)
-                for (int q = p + 1; q < k; q++) {
-                    double apq = a.get(p, q);
-                    if (apq == 0) continue;
-                    double theta = (a.get(q, q) - a.get(p, p)) / (2 * apq);
-                    double t = Math.signum(theta) / (Math.abs(theta) + Math.sqrt(theta * theta + 1));
-                    if (theta == 0) t = 1;
-                    double c = 1 / Math.sqrt(t * t + 1), sn = t * c;
-                    for (int r = 0; r < k; r++) {  // columns p and q
-                        double arp = a.get(r, p), arq = a.get(r, q);
-                        a.set(r, p, c * arp - sn * arq);
-                        a.set(r, q, sn * arp + c * arq);
-                    }
-                    for (int r = 0; r < k; r++) {  // rows p and q
-                        double apr = a.get(p, r), aqr = a.get(q, r);
-                        a.set(p, r, c * apr - sn * aqr);
-                        a.set(q, r, sn * apr + c * aqr);
-                    }
-                    for (int r = 0; r < k; r++) {
-                        double vrp = v.get(r, p), vrq = v.get(r, q);
-                        v.set(r, p, c * vrp - sn * vrq);
-                        v.set(r, q, sn * vrp + c * vrq);
-                    }
-                }
-        }
-        double largest = 0;
-        for (int i = 0; i < k; i++) largest = Math.max(largest, Math.abs(a.get(i, i)));
-        Mat p = new Mat(k, k);
-        for (int e = 0; e < k; e++) {
-            double lambda = a.get(e, e);
-            if (Math.abs(lambda) <= 1e-10 * largest) continue;
-            for (int i = 0; i < k; i++)
-                for (int j = 0; j < k; j++) p.set(i, j, p.get(i, j) + v.get(i, e) * v.get(j, e) / lambda);
-        }
-        return p;
-    }
-
     private static void assertParallel(double[] expected, double[] actual, double tol) {
         double cos = dot(expected, actual) / (length(expected) * length(actual));
         assertTrue(Math.abs(cos) > 1 - tol, "cosine " + cos);
@@ -279,7 +184,7 @@ class PcaDaTest extends HandleOwner {
         double[] d = new double[GENES];
         for (int p = 0; p < GENES; p++) d[p] = m1[p] - m2[p];
         double c = (double) class1.length * class2.length / n;
-        double[] fisher = symmetricPinv(w).times(d);
+        double[] fisher = w.symmetricPinv().times(d);
         double[] axis = r.loads.column(0);
         if (method == 1) {
             assertParallel(fisher, axis, 1e-9);

@@ -1,0 +1,34 @@
+import java.util.Arrays;
+import matlab.NativeMatrix;
+import matlab.Quorvex;
+
+/**
+ * Run in a child virtual machine so that its standard output can be read: a cross-validation with method 3,
+ * which fails inside the analysis, between two marker lines, then the shapes of the four results.
+ */
+public final class CvalFailureMain {
+    private CvalFailureMain() {}
+
+    public static void main(String[] args) {
+        long data = NativeMatrix.create(4, 2, new double[] {1, 2, 3, 4, 5, 6, 7, 9});
+        long tree = NativeMatrix.create(1, 4, new double[] {1, 1, 2, 2});
+        long determ = NativeMatrix.scalar(-1), genesCross = NativeMatrix.scalar(-1), percentage = NativeMatrix.scalar(-1);
+        long[] scalars = {NativeMatrix.scalar(0), NativeMatrix.scalar(0.95), NativeMatrix.scalar(3),
+                NativeMatrix.scalar(2), NativeMatrix.scalar(2)};
+        System.out.println("before");
+        System.out.flush();
+        long errorRate;
+        try {
+            errorRate = Quorvex.nativeCval(determ, genesCross, percentage, data, tree, scalars[0], scalars[1],
+                    scalars[2], scalars[3], scalars[4]);
+        } catch (Throwable t) {
+            System.out.println("caught " + t);
+            return;
+        }
+        System.out.println("after");
+        for (long h : new long[] {errorRate, determ, genesCross, percentage})
+            System.out.println(Arrays.toString(NativeMatrix.dims(h)) + " " + NativeMatrix.data(h).length);
+        for (long h : new long[] {errorRate, determ, genesCross, percentage, data, tree}) NativeMatrix.free(h);
+        for (long h : scalars) NativeMatrix.free(h);
+    }
+}
