@@ -109,11 +109,13 @@ public:
                     for (std::size_t j = 0; j < c; ++j) t[j + i * c] = v[i + j * r];
                 return mwArray::fromColumnMajor({c, r}, std::move(t));
             }
-            case 4: {  // two layers of it
+            case 4: {  // two layers of it, along the third dimension or the fourth
                 if (fitting.ndims() > 2 || v.empty()) return anyShape();
                 std::vector<double> twice = v;
                 twice.insert(twice.end(), v.begin(), v.end());
-                return mwArray::fromColumnMajor({fitting.rows(), fitting.cols(), 2}, std::move(twice));
+                return mwArray::fromColumnMajor(chance(0.7) ? mwDims{fitting.rows(), fitting.cols(), 2}
+                                                            : mwDims{fitting.rows(), fitting.cols(), 1, 2},
+                                                std::move(twice));
             }
             case 5: {  // without its last row or column
                 if (fitting.ndims() > 2 || v.empty()) return anyShape();
@@ -135,7 +137,11 @@ public:
 
     // Inputs that fit the named method, of random sizes.
     std::vector<mwArray> fitting(const std::string& method) {
-        const std::size_t n = 2 + below(8), g = 1 + below(7), classes = 1 + below(3), axes = 1 + below(2);
+        // Now and then more genes than a block of the gene-selection kernel
+        // takes (8), and more samples.
+        const bool larger = chance(0.1);
+        const std::size_t n = 2 + below(larger ? 30 : 8), g = 1 + below(larger ? 30 : 7), classes = 1 + below(3),
+                          axes = 1 + below(2);
         const mwArray data = this->data(n, g), tree = labels(n, classes);
         const double gene = static_cast<double>(1 + below(g));
         if (method == "nativeAutosc" || method == "mncn" || method == "shuffle" || method == "range" ||
