@@ -31,8 +31,13 @@ class RobustnessTest extends HandleOwner {
 
     // ---- the methods --------------------------------------------------------------------------------
 
-    /** A value for an input: its dimensions (two or more) and its elements in column-major order. */
+    /**
+     * A value for an input: its dimensions (two or more) and its elements in column-major order, or the
+     * uninitialised value (dims null) that a result holds when its analysis never assigned it.
+     */
     record Value(int[] dims, double[] data) {
+        static final Value UNINITIALIZED = new Value(null, new double[0]);
+
         static Value scalar(double v) {
             return new Value(new int[] {1, 1}, new double[] {v});
         }
@@ -65,7 +70,7 @@ class RobustnessTest extends HandleOwner {
         }
 
         long make() {
-            return NativeMatrix.create(dims, data.clone());
+            return dims == null ? QvTestSupport.newUninitialized() : NativeMatrix.create(dims, data.clone());
         }
     }
 
@@ -189,6 +194,8 @@ class RobustnessTest extends HandleOwner {
     }
 
     private static void assertHolds(Value want, long h, String what) {
+        assertEquals(want.dims == null, NativeMatrix.isUninitialized(h), what);
+        if (want.dims == null) return;
         assertArrayEquals(want.dims, NativeMatrix.dims(h), what);
         assertArrayEquals(want.data, NativeMatrix.data(h), what);  // NaN equals NaN here
     }
@@ -311,7 +318,8 @@ class RobustnessTest extends HandleOwner {
             }),
             new ValueFault("transposed", v -> v.dims[0] == v.dims[1] ? null : transposed(v)),
             new ValueFault("1 x 2 of its first element", v -> v.data.length == 0 ? null
-                    : Value.row(v.data[0], v.data[0])));
+                    : Value.row(v.data[0], v.data[0])),
+            new ValueFault("uninitialised, as a result never assigned", v -> Value.UNINITIALIZED));
 
     @TestFactory
     List<DynamicNode> badInputs() {

@@ -93,7 +93,8 @@ public:
     // A fault in place of an input that fits.
     mwArray fault(const mwArray& fitting) {
         const std::vector<double> v(fitting.data(), fitting.data() + fitting.numel());
-        switch (below(7)) {
+        switch (below(8)) {
+            case 7: return mwArray::uninitialized();  // a result that its analysis never assigned
             case 0: return anyShape();
             case 1: return mwArray(special());
             case 2: {  // the first element, as a 1 x 2 or 2 x 2 matrix
