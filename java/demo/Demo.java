@@ -113,7 +113,7 @@ public final class Demo {
                 h.scalar(CUTOFF))));
         Matrix f = Matrix.of(univf), lambda = Matrix.of(lamda), p = Matrix.of(pvalues);
         section("Gene selection (unif): F test per gene, cutoff " + CUTOFF + ", no expression threshold");
-        out.printf("%d of %d genes pass; the top 10:%n", genes.size(), NativeMatrix.dims(x)[1]);
+        out.printf(Locale.ROOT, "%d of %d genes pass; the top 10:%n", genes.size(), NativeMatrix.dims(x)[1]);
         Table t = new Table("rank", "gene", "F", "Wilks' lambda", "p-value");
         for (int k = 0; k < Math.min(10, genes.size()); k++)
             t.row(k + 1, (int) genes.at(k), Table.num("%.2f", f.at(k)), Table.num("%.4f", lambda.at(k)),
@@ -130,7 +130,7 @@ public final class Demo {
             throws IOException {
         int n = s.x.rows();
         section("Leave-one-out cross-validation (cval): unif, autoscaling, discriminant axis and nearest class mean,");
-        out.printf("refitted on each set of %d samples, for the top 1 to %d genes; cval prints its own progress:%n",
+        out.printf(Locale.ROOT, "refitted on each set of %d samples, for the top 1 to %d genes; cval prints its own progress:%n",
                 n - 1, MAX_GENES);
         long determ = h.result(), genesCross = h.result(), percentage = h.result();
         double[] errorRate = Matrix.of(h.keep(Quorvex.nativeCval(determ, genesCross, percentage, x, tree,
@@ -141,7 +141,7 @@ public final class Demo {
             if (errorRate[g] < errorRate[best]) best = g;
 
         errorRateTable(errorRate);
-        out.printf("Fewest genes with the lowest error: %d genes, %.2f%%, %s%n", best + 1, errorRate[best],
+        out.printf(Locale.ROOT, "Fewest genes with the lowest error: %d genes, %.2f%%, %s%n", best + 1, errorRate[best],
                 misclassified(Matrix.of(determ), best, s));
         frequencyTable(Matrix.of(percentage), selected, errorRate.length, n);
         errorPicture(errorRate, best, picture);
@@ -181,7 +181,7 @@ public final class Demo {
     /** The genes most often among the iterations' top genes, with their rank in the selection on all samples. */
     private void frequencyTable(Matrix percentage, int[] selected, int top, int iterations) {
         long always = IntStream.range(0, percentage.rows()).filter(k -> percentage.get(k, 1) == 100).count();
-        out.printf("The genes most often among each iteration's top %d (%d genes are in all %d):%n", top, always,
+        out.printf(Locale.ROOT, "The genes most often among each iteration's top %d (%d genes are in all %d):%n", top, always,
                 iterations);
         List<Integer> ranks = IntStream.of(selected).boxed().toList();
         Table t = new Table("gene", "selected in % of iterations", "rank on all samples");
@@ -255,7 +255,7 @@ public final class Demo {
         Matrix pclass = Matrix.of(h.keep(Quorvex.nativeFda_pred(0, byGene, loads, mscores, h.matrix(Matrix.row(order)),
                 h.scalar(genes.length), byGene)));
         long right = IntStream.range(0, pclass.size()).filter(i -> pclass.at(i) == s.labels[i]).count();
-        out.printf("fda_pred on the same samples: %d of %d nearest their own class mean%n", right, pclass.size());
+        out.printf(Locale.ROOT, "fda_pred on the same samples: %d of %d nearest their own class mean%n", right, pclass.size());
         out.println("(the cross-validation above tells the error to expect on new samples)");
     }
 
@@ -269,20 +269,20 @@ public final class Demo {
         long kept = h.result();
         double share = EVEN_SHARES / genes;
         long newData = h.keep(Quorvex.nativeRemovelow(kept, ax, loads, h.scalar(share)));
-        out.printf("removelow: %d of %d genes hold more than %.3f%% (%.0f even shares) of the total absolute "
+        out.printf(Locale.ROOT, "removelow: %d of %d genes hold more than %.3f%% (%.0f even shares) of the total absolute "
                 + "loading%nof PC1 or PC2; their data, genes in rows: %s%n", NativeMatrix.data(kept).length, genes,
                 share * 100, EVEN_SHARES, dimsOf(newData));
 
         long freq = h.result(), centres = h.result();
         long angles = h.keep(Quorvex.nativeCalcang(freq, centres, loads, h.scalar(ANGLE_BINS), h.scalar(1),
                 h.scalar(2)));
-        out.printf("calcang: the angles of the %d genes in the PC1-PC2 plane, in %d bins:%n", genes, ANGLE_BINS);
+        out.printf(Locale.ROOT, "calcang: the angles of the %d genes in the PC1-PC2 plane, in %d bins:%n", genes, ANGLE_BINS);
         Table histogram = new Table("bin centre (degrees)", "genes");
         Matrix f = Matrix.of(freq), c = Matrix.of(centres);
         for (int k = 0; k < f.size(); k++) histogram.row(Table.num("%.1f", Math.toDegrees(c.at(k))), (int) f.at(k));
         histogram.print(out);
 
-        out.printf("choosebyangle: the genes within %.1f degrees of the direction of each class's mean scores:%n",
+        out.printf(Locale.ROOT, "choosebyangle: the genes within %.1f degrees of the direction of each class's mean scores:%n",
                 Math.toDegrees(HALF_SECTOR));
         Set<Integer> bySelection = IntStream.of(selected).boxed().collect(Collectors.toSet());
         Table chosen = new Table("class", "direction (degrees)", "genes", "also selected by unif");
@@ -331,7 +331,7 @@ public final class Demo {
             Matrix sets = Matrix.of(h.keep(Tolvane.nativeMinimalSet(iflag, h.matrix(stoichiometry))));
             double flag = NativeMatrix.data(iflag)[0];
             section("Minimal sets (MinimalSet): one per row of the reduced null-space basis");
-            out.printf("%d sets, iflag %.0f (%s)%n", sets.rows(), flag,
+            out.printf(Locale.ROOT, "%d sets, iflag %.0f (%s)%n", sets.rows(), flag,
                     flag == 1 ? "the passes settled" : "the limit of passes ended them");
             int[] support = new int[sets.rows()];
             for (int i = 0; i < sets.rows(); i++)
