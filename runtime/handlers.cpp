@@ -1,5 +1,7 @@
 #include "runtime/handlers.h"
 
+#include <malloc.h>
+
 #include <atomic>
 #include <cstdio>
 
@@ -19,6 +21,21 @@ std::string& lastError() noexcept {
 }
 
 int startedLibraries = 0;  // guarded by stateMutex
+
+// glibc serves every block of 128 KiB or more by a fresh mapping and unmaps it
+// at free, and gives the heap's free top back above 128 KiB, so each call on
+// a large matrix would fault in and zero its temporaries page by page again
+// (most of the time of a large elementwise operation). Blocks up to 32 MiB
+// (the most glibc allows) now come from the heap, and up to 256 MiB of free
+// heap is kept for the next call. Set once, when the run-time first starts.
+void keepLargeBlocks() noexcept {
+    static const bool done = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+        return true;
+    }();
+    (void)done;
+}
 
 }  // namespace
 
@@ -81,6 +98,7 @@ void mclValidateOutputWarning(const char* output, const char* function) {
 void mclLibraryStartup() {
     std::lock_guard<std::mutex> lock(stateMutex());
     if (startedLibraries++ == 0) {
+        keepLargeBlocks();
         errorHandler = mclDefaultErrorHandler;
         printHandler = mclDefaultPrintHandler;
     }

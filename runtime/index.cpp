@@ -76,7 +76,7 @@ mwArray mwArray::operator()(const mwArray& i) const {
     else if ((i.isVector() || (i.rows() == 0 && i.cols() == 0 && i.ndims() == 2)) && isVector() && !isScalar())
         dims = rows() == 1 ? mwDims{1, p.size()} : mwDims{p.size(), 1};
     else dims = i.dims();
-    mxArray_tag* out = mxCreateArray(classID(), dims);
+    mxArray_tag* out = mxCreateUninitArray(classID(), dims);
     const double* x = data();
     for (std::size_t k = 0; k < p.size(); ++k) out->data[k] = x[p[k]];
     return mwArray(out);
@@ -87,8 +87,20 @@ mwArray mwArray::operator()(const mwArray& i, const mwArray& j) const {
     std::size_t R = rows(), C = cols(), li, lj;
     std::vector<std::size_t> pi = positions(i, R, &li), pj = positions(j, C, &lj);
     if (li > R || lj > C) mclError(kIndexExceeds);
-    mxArray_tag* out = mxCreateArray(classID(), {pi.size(), pj.size()});
     const double* x = data();
+    // One row repeated on many rows (m(ones(n, 1), :), as the centring and
+    // scaling of every column forms it): the result writes out its repeats
+    // only when something reads its elements, which the elementwise operations
+    // do not. Small results are written at once: there the bookkeeping would
+    // cost more than the writing.
+    constexpr std::size_t kRepeatLazilyFrom = 4096;
+    if (pi.size() > 1 && pi.size() * pj.size() >= kRepeatLazilyFrom &&
+        std::all_of(pi.begin(), pi.end(), [&](std::size_t r) { return r == pi[0]; })) {
+        std::vector<double> row(pj.size());
+        for (std::size_t c = 0; c < pj.size(); ++c) row[c] = x[pi[0] + pj[c] * R];
+        return repeatedRow(classID(), pi.size(), std::move(row));
+    }
+    mxArray_tag* out = mxCreateUninitArray(classID(), {pi.size(), pj.size()});
     double* o = out->data.data();
     for (std::size_t c = 0; c < pj.size(); ++c) {
         const double* col = x + pj[c] * R;

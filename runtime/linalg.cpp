@@ -143,7 +143,7 @@ mwArray operator/(const mwArray& a, const mwArray& b) {
 
 mwArray ctranspose(const mwArray& a) {
     requireMatrix(a);
-    mxArray_tag* out = mxCreateArray(a.classID(), {a.cols(), a.rows()});
+    mxArray_tag* out = mxCreateUninitArray(a.classID(), {a.cols(), a.rows()});
     const double* x = a.data();
     std::size_t R = a.rows(), C = a.cols();
     for (std::size_t j = 0; j < C; ++j)

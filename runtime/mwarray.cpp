@@ -4,6 +4,7 @@
 #include <limits>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <unordered_set>
 
 #include "runtime/handlers.h"
@@ -65,7 +66,9 @@ HeapRegistry& registry() noexcept {
 
 }  // namespace
 
-mxArray_tag* mxCreateArray(mxClassID cls, const mwDims& dims) {
+namespace {
+
+mxArray_tag* createArray(mxClassID cls, const mwDims& dims, bool zeroed) {
     mwDims d = dims;
     while (d.size() < 2) d.push_back(d.empty() ? 0 : 1);
     // Trailing singleton dimensions beyond the second carry no information.
@@ -76,7 +79,8 @@ mxArray_tag* mxCreateArray(mxClassID cls, const mwDims& dims) {
         array->classID = cls;
         array->dims = std::move(d);
         try {
-            array->data.assign(n, 0.0);
+            if (zeroed) array->data.assign(n, 0.0);
+            else array->data.resize(n);
         } catch (...) {
             delete array;
             throw;
@@ -86,6 +90,12 @@ mxArray_tag* mxCreateArray(mxClassID cls, const mwDims& dims) {
         mclRaiseOutOfMemory(__FILE__, __LINE__);
     }
 }
+
+}  // namespace
+
+mxArray_tag* mxCreateArray(mxClassID cls, const mwDims& dims) { return createArray(cls, dims, true); }
+
+mxArray_tag* mxCreateUninitArray(mxClassID cls, const mwDims& dims) { return createArray(cls, dims, false); }
 
 mwArray::mwArray() noexcept : ref_(retain(emptyRef())) {}
 
@@ -140,21 +150,21 @@ mwArray mwArray::zeros(const mwDims& dims) { return mwArray(mxCreateArray(mxDOUB
 mwArray mwArray::zeros(std::size_t rows, std::size_t cols) { return zeros(mwDims{rows, cols}); }
 
 mwArray mwArray::filled(std::size_t rows, std::size_t cols, double value) {
-    mwArray a = zeros(rows, cols);
+    mwArray a(mxCreateUninitArray(mxDOUBLE_CLASS, {rows, cols}));
     auto& d = a.ref_->array->data;
     std::fill(d.begin(), d.end(), value);
     return a;
 }
 
 mwArray mwArray::fromColumnMajor(const mwDims& dims, std::vector<double> data) {
-    mwArray a = zeros(dims);
+    mwArray a(mxCreateUninitArray(mxDOUBLE_CLASS, dims));
     if (data.size() != a.numel()) mclError("The number of elements does not match the dimensions.");
-    a.ref_->array->data = std::move(data);
+    std::copy(data.begin(), data.end(), a.ref_->array->data.begin());
     return a;
 }
 
 mwArray mwArray::fromColumnMajor(std::size_t rows, std::size_t cols, const double* data) {
-    mwArray a = zeros(rows, cols);
+    mwArray a(mxCreateUninitArray(mxDOUBLE_CLASS, {rows, cols}));
     std::copy(data, data + rows * cols, a.ref_->array->data.begin());
     return a;
 }
@@ -203,13 +213,49 @@ bool mwArray::isVector() const noexcept {
     return d.size() == 2 && (d[0] == 1 || d[1] == 1);
 }
 
-const double* mwArray::data() const noexcept { return ref_->array->data.data(); }
+namespace {
+
+// Write out the elements of a value that repeats one row. The storage is
+// already allocated, so this cannot fail; should two threads read the same
+// value at once, one writes and the other waits for it.
+void writeOut(mxArray_tag& a) noexcept {
+    int expected = 1;
+    if (a.pending.compare_exchange_strong(expected, 2, std::memory_order_acq_rel)) {
+        const std::size_t rows = a.dims[0], cols = a.repeated.size();
+        double* d = a.data.data();
+        for (std::size_t j = 0; j < cols; ++j) std::fill(d + j * rows, d + (j + 1) * rows, a.repeated[j]);
+        a.pending.store(0, std::memory_order_release);
+        return;
+    }
+    while (a.pending.load(std::memory_order_acquire) != 0) std::this_thread::yield();
+}
+
+}  // namespace
+
+mwArray mwArray::repeatedRow(mxClassID cls, std::size_t rows, std::vector<double> row) {
+    mwArray a(mxCreateUninitArray(cls, {rows, row.size()}));
+    a.ref_->array->repeated = std::move(row);
+    a.ref_->array->pending.store(1, std::memory_order_release);
+    return a;
+}
+
+const double* mwArray::pendingRow() const noexcept {
+    const mxArray_tag& a = *ref_->array;
+    return a.pending.load(std::memory_order_acquire) == 1 ? a.repeated.data() : nullptr;
+}
+
+const double* mwArray::data() const noexcept {
+    mxArray_tag& a = *ref_->array;
+    if (a.pending.load(std::memory_order_acquire) != 0) writeOut(a);
+    return a.data.data();
+}
 
 double* mwArray::mutableData() {
     if (isUninitialized()) mclError("An uninitialized value cannot be written into.");
+    data();  // a pending value is written out before it is copied or written into
     if (ref_->count.load(std::memory_order_acquire) > 1 || !ref_->owned) {
-        auto* copy = mxCreateArray(ref_->array->classID, ref_->array->dims);
-        copy->data = ref_->array->data;
+        auto* copy = mxCreateUninitArray(ref_->array->classID, ref_->array->dims);
+        std::copy(ref_->array->data.begin(), ref_->array->data.end(), copy->data.begin());
         *this = mwArray(copy);
     }
     return ref_->array->data.data();

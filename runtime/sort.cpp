@@ -10,7 +10,7 @@ using namespace mclrt;
 
 mwArray sort(mwArray* index, const mwArray& a) {
     requireValue(a);
-    mwArray sorted = mwArray::zeros(a.dims()), pos = mwArray::zeros(a.dims());
+    mwArray sorted = unfilled(a.dims()), pos = unfilled(a.dims());
     if (!a.isEmpty()) {
         Stride s = strideAlong(a.dims(), firstNonSingleton(a));
         const double* x = a.data();

@@ -107,6 +107,19 @@ const mwArray& X() {
     return x;
 }
 
+// Large enough (131 x 67) for the operations that treat large operands
+// differently from small ones.
+const mwArray& L() {
+    static const mwArray x = [] {
+        mwArray x = pinnedData(131, 67, 12);
+        double* d = x.mutableData();
+        for (std::size_t i = 0; i < 131; ++i) d[i + 7 * 131] = -1.5;
+        d[11 + 20 * 131] = kInf;
+        return x;
+    }();
+    return x;
+}
+
 }  // namespace
 
 TEST(PinnedValues, ElementwiseOperations) {
@@ -141,6 +154,20 @@ TEST(PinnedValues, ElementwiseOperations) {
         {"!a", [&] { return !A(); }, 0x300f67e27e63ce0full},
         {"max(a, b)", [&] { return max(A(), B()); }, 0xbb251c9a4ef5f574ull},
         {"min(a, s)", [&] { return min(A(), s); }, 0x04d3da2328075869ull},
+    });
+}
+
+TEST(PinnedValues, OperationsOnARepeatedRow) {
+    const mwArray one(1.0), n(131.0);
+    const mwArray m = mean(L()), sd = stdev(L());
+    expectPinned({
+        {"x - m(ones(n, 1), :)", [&] { return L() - m(ones(n, one), colon()); }, 0x1e4a3121a7e2ad11ull},
+        {"m(ones(n, 1), :) - x", [&] { return m(ones(n, one), colon()) - L(); }, 0x7a016c460d3f0691ull},
+        {"m(ones(n, 1), :) ./ sd(ones(n, 1), :)", [&] { return rdivide(m(ones(n, one), colon()), sd(ones(n, one), colon())); }, 0x5f10e37d9521513full},
+        {"m(ones(n, 1), :) itself", [&] { return m(ones(n, one), colon()); }, 0x55d8c5c451aca4f8ull},
+        {"x(5 * ones(n, 1), :) > x", [&] { return L()(times(mwArray(5.0), ones(n, one)), colon()) > L(); }, 0x4f300a3f08dac7d8ull},
+        {"autosc ax", [&] { return autosc(nullptr, nullptr, L()); }, 0x689376268ecde9fcull},
+        {"mncn", [&] { return mncn(nullptr, L()); }, 0x1e4a3121a7e2ad11ull},
     });
 }
 
