@@ -102,9 +102,12 @@ mwArray mwArray::operator()(const mwArray& i, const mwArray& j) const {
     }
     mxArray_tag* out = mxCreateUninitArray(classID(), {pi.size(), pj.size()});
     double* o = out->data.data();
+    const bool wholeColumns = isColon(i);
     for (std::size_t c = 0; c < pj.size(); ++c) {
         const double* col = x + pj[c] * R;
-        for (std::size_t r = 0; r < pi.size(); ++r) *o++ = col[pi[r]];
+        if (wholeColumns) o = std::copy(col, col + R, o);
+        else
+            for (std::size_t r = 0; r < pi.size(); ++r) *o++ = col[pi[r]];
     }
     return mwArray(out);
 }
@@ -131,7 +134,9 @@ void mwArray::set(const mwArray& i, const mwArray& value) {
         target = grown(target, target.rows(), target.cols(), cls);
     }
     writeInto(*this, target, [&](double* o) {
-        for (std::size_t k = 0; k < p.size(); ++k) o[p[k]] = value.get(value.numel() == 1 ? 0 : k);
+        const double* v = value.data();
+        const std::size_t step = value.numel() == 1 ? 0 : 1;
+        for (std::size_t k = 0; k < p.size(); ++k) o[p[k]] = v[k * step];
     });
 }
 
@@ -166,9 +171,18 @@ void mwArray::set(const mwArray& i, const mwArray& j, const mwArray& value) {
     }
     target = grown(target, R, C, resultClass(target, value));
     writeInto(*this, target, [&](double* o) {
+        const double* v = value.data();
+        const std::size_t step = value.numel() == 1 ? 0 : 1;
         std::size_t k = 0;
-        for (std::size_t c = 0; c < pj.size(); ++c)
-            for (std::size_t r = 0; r < pi.size(); ++r, ++k)
-                o[pi[r] + pj[c] * R] = value.get(value.numel() == 1 ? 0 : k);
+        const bool wholeColumns = isColon(i) && pi.size() == R && step == 1;
+        for (std::size_t c = 0; c < pj.size(); ++c) {
+            double* col = o + pj[c] * R;
+            if (wholeColumns) {
+                std::copy(v + k, v + k + R, col);
+                k += R;
+            } else {
+                for (std::size_t r = 0; r < pi.size(); ++r, ++k) col[pi[r]] = v[k * step];
+            }
+        }
     });
 }

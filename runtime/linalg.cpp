@@ -1,10 +1,34 @@
 // Matrix products, the inverse and the decompositions. Everything that needs
-// Eigen lives in this one source file, because Eigen compiles slowly.
+// Eigen, BLAS or LAPACK lives in this one source file, because Eigen compiles
+// slowly.
+//
+// Which routine serves was chosen by measurement on the sizes the analyses
+// meet (single-threaded OpenBLAS, its serial build, and Eigen built for the
+// machine's instruction set):
+// - products and cross-products of any size: OpenBLAS's dgemm and dsyrk,
+//   1.5 times Eigen's speed on large operands, and taking a transposed
+//   operand as it lies;
+// - symmetric eigen-decompositions (and with them the singular values of a
+//   symmetric matrix and its pseudo-inverse): Eigen's solver below 100 rows,
+//   LAPACK's dsyevd from there (1.3 to 2 times faster at 200);
+// - general singular value decompositions: Eigen's one-sided Jacobi below 16
+//   columns and for matrices of low numerical rank (pinv(within) * between:
+//   20 times faster than any other there), LAPACK's dgesdd otherwise (1.5
+//   times Eigen's divide and conquer);
+// - general eigen-decompositions: for a matrix of low numerical rank, the
+//   small eigenproblem of its range (below); otherwise Eigen's solver below
+//   100 rows and LAPACK's dgeev from there.
 #include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
+#include <climits>
+#include <complex>
 #include <limits>
 #include <string>
+#include <vector>
+
+#include <cblas.h>
+#include <lapack.h>
 
 #include "runtime/internal.h"
 #include "runtime/ops.h"
@@ -49,16 +73,6 @@ bool isTransposeOf(const mwArray& b, const mwArray& a) {
     return true;
 }
 
-// out += a * a', computed in the lower triangle and mirrored: half the work of
-// a general product, and exactly symmetric.
-template <class A>
-void addGram(Map& out, const A& a) {
-    if (out.size() == 0 || a.cols() == 0) return;  // nothing to add, and no storage to map
-    out.selfadjointView<Eigen::Lower>().rankUpdate(a);
-    for (Eigen::Index j = 1; j < out.cols(); ++j)
-        for (Eigen::Index i = 0; i < j; ++i) out(i, j) = out(j, i);
-}
-
 mwArray identity(std::size_t n) {
     mwArray r = mwArray::zeros(n, n);
     double* o = r.mutableData();
@@ -66,36 +80,249 @@ mwArray identity(std::size_t n) {
     return r;
 }
 
-// The singular value decomposition behind svd, pinv and norm.
+// BLAS and LAPACK count in int.
+bool fitsInt(std::size_t n) { return n <= static_cast<std::size_t>(INT_MAX); }
+
+// An operand of a product, taken as it is or transposed: a value whose
+// transpose is pending (mwArray::pendingTransposeOf) enters as its source,
+// transposed, so the transpose is never written out.
+struct Factor {
+    const mwArray* m;
+    bool t;
+    std::size_t rows() const { return t ? m->cols() : m->rows(); }
+    std::size_t cols() const { return t ? m->rows() : m->cols(); }
+};
+
+Factor factorOf(const mwArray& a) {
+    if (const mwArray* source = a.pendingTransposeOf()) return {source, true};
+    return {&a, false};
+}
+
+// out (rows x cols of op(a) * op(b)) = op(a) * op(b).
+void gemm(const Factor& a, const Factor& b, double* out) {
+    const std::size_t m = a.rows(), n = b.cols(), k = a.cols();
+    if (fitsInt(m) && fitsInt(n) && fitsInt(k) && fitsInt(a.m->rows()) && fitsInt(b.m->rows())) {
+        cblas_dgemm(CblasColMajor, a.t ? CblasTrans : CblasNoTrans, b.t ? CblasTrans : CblasNoTrans,
+                    static_cast<int>(m), static_cast<int>(n), static_cast<int>(k), 1.0, a.m->data(),
+                    static_cast<int>(std::max<std::size_t>(a.m->rows(), 1)), b.m->data(),
+                    static_cast<int>(std::max<std::size_t>(b.m->rows(), 1)), 0.0, out,
+                    static_cast<int>(std::max<std::size_t>(m, 1)));
+        return;
+    }
+    Map o(out, m, n);
+    ConstMap x = view(*a.m), y = view(*b.m);
+    if (a.t && b.t) o.noalias() = x.transpose() * y.transpose();
+    else if (a.t) o.noalias() = x.transpose() * y;
+    else if (b.t) o.noalias() = x * y.transpose();
+    else o.noalias() = x * y;
+}
+
+// out (n x n, n = rows of op(a)) = op(a) * op(a)', computed in the lower
+// triangle and mirrored: half the work of a general product, and exactly
+// symmetric.
+void gram(const Factor& a, double* out) {
+    const std::size_t n = a.rows(), k = a.cols();
+    if (fitsInt(n) && fitsInt(k) && fitsInt(a.m->rows())) {
+        cblas_dsyrk(CblasColMajor, CblasLower, a.t ? CblasTrans : CblasNoTrans, static_cast<int>(n),
+                    static_cast<int>(k), 1.0, a.m->data(), static_cast<int>(std::max<std::size_t>(a.m->rows(), 1)),
+                    0.0, out, static_cast<int>(std::max<std::size_t>(n, 1)));
+    } else {
+        Map o(out, n, n);
+        o.setZero();
+        if (a.t) o.selfadjointView<Eigen::Lower>().rankUpdate(view(*a.m).transpose());
+        else o.selfadjointView<Eigen::Lower>().rankUpdate(view(*a.m));
+    }
+    for (std::size_t j = 1; j < n; ++j)
+        for (std::size_t i = 0; i < j; ++i) out[i + j * n] = out[j + i * n];
+}
+
+// The numerical rank of a, when it is clearly below its size: the smallest r
+// for which the rows past r of the triangular factor of the QR decomposition
+// with column pivoting, a * P = Q * R, hold no more than max(size) * eps of
+// the Frobenius norm of a. Setting them to 0 changes a by no more than the
+// rounding of a backward-stable decomposition does.
 //
-// BDCSVD rather than JacobiSVD: below 16 columns (its switch-over size) BDCSVD
-// runs the one-sided Jacobi method itself, which is the accurate choice for the
-// small matrices of cross-validation, and above it the bidiagonal divide and
-// conquer is much faster than Jacobi's sweeps, and more so as the size grows
-// (with U and V: 50 x 50 about 0.7 ms against 1.7 ms, 200 x 200 about 12 ms
-// against 100 ms). Both give the singular values non-negative and in
-// non-increasing order. Should the divide and conquer report a failure,
-// Jacobi, which always converges, takes over.
+// Below that rank, a = Q1 * C to rounding, with Q1 = Q(:, 1:r) (orthonormal
+// columns) and C = R(1:r, :) * P' (r x n, of full row rank), which the
+// decompositions of a low-rank matrix work from.
+struct LowRank {
+    Eigen::ColPivHouseholderQR<Matrix> qr;
+    Eigen::Index rank = 0;
+
+    // The first `cols` columns of the orthogonal factor Q.
+    Matrix q(Eigen::Index cols) const { return qr.householderQ() * Matrix::Identity(qr.rows(), cols); }
+
+    // C = R(1:r, :) * P'.
+    Matrix c() const {
+        Matrix c = Matrix::Zero(rank, qr.cols());
+        c.triangularView<Eigen::Upper>() = qr.matrixQR().topRows(rank).triangularView<Eigen::Upper>();
+        return c * qr.colsPermutation().transpose();
+    }
+
+    explicit LowRank(const ConstMap& a) : qr(a) {
+        const Matrix& r = qr.matrixQR();
+        const Eigen::Index n = std::min(r.rows(), r.cols());
+        const double tol = static_cast<double>(std::max(a.rows(), a.cols())) *
+                           std::numeric_limits<double>::epsilon() * a.norm();
+        // tail = the squared Frobenius norm of R(k:, k:), k from the last row up.
+        double tail = 0;
+        rank = n;
+        for (Eigen::Index k = n - 1; k >= 0; --k) {
+            tail += r.row(k).tail(r.cols() - k).squaredNorm();
+            if (std::sqrt(tail) > tol) break;
+            rank = k;
+        }
+    }
+};
+
+// An orthonormal basis of R^n whose first r columns span the rows of c
+// (r x n, of full row rank) and whose others span its null space: the
+// orthogonal factor of c'.
+Matrix rowSpaceAndNullSpace(const Matrix& c) { return Eigen::HouseholderQR<Matrix>(c.transpose()).householderQ(); }
+
+// Worth going through the rank: small enough for the probe to be cheap next
+// to a full decomposition, and of a rank low enough to pay for it.
+constexpr Eigen::Index kRankProbeUpTo = 400;
+bool lowRankPays(Eigen::Index rank, Eigen::Index n) { return rank * 4 <= n; }
+
+bool isSymmetric(const mwArray& a) {
+    ConstMap x = view(a);
+    return x.rows() == x.cols() && x == x.transpose();
+}
+
+// The eigen-decomposition of an exactly symmetric matrix: real eigenvalues
+// ascending, orthonormal eigenvectors. False when the solver fails.
+bool symmetricEigen(const ConstMap& a, Eigen::VectorXd& values, Matrix& vectors) {
+    const Eigen::Index n = a.rows();
+    if (n < 100 || !fitsInt(static_cast<std::size_t>(n))) {
+        Eigen::SelfAdjointEigenSolver<Matrix> sym(a);
+        if (sym.info() != Eigen::Success) return false;
+        values = sym.eigenvalues();
+        vectors = sym.eigenvectors();
+        return true;
+    }
+    vectors = a;
+    values.resize(n);
+    const int N = static_cast<int>(n);
+    int lwork = -1, liwork = -1, info = 0, iworkSize = 0;
+    double workSize = 0;
+    LAPACK_dsyevd("V", "L", &N, vectors.data(), &N, values.data(), &workSize, &lwork, &iworkSize, &liwork, &info);
+    if (info != 0) return false;
+    lwork = static_cast<int>(workSize);
+    liwork = iworkSize;
+    std::vector<double> work(static_cast<std::size_t>(std::max(lwork, 1)));
+    std::vector<int> iwork(static_cast<std::size_t>(std::max(liwork, 1)));
+    LAPACK_dsyevd("V", "L", &N, vectors.data(), &N, values.data(), work.data(), &lwork, iwork.data(), &liwork, &info);
+    return info == 0;
+}
+
+// The singular value decomposition behind svd, pinv and norm: the values
+// non-negative and non-increasing, U and V (when asked for, full or thin)
+// with orthonormal columns.
 struct Svd {
     Eigen::VectorXd s;
     Matrix U, V;
 
-    Svd(const mwArray& a, unsigned options) {
-        Eigen::BDCSVD<Matrix> bdc(view(a), options);
-        if (bdc.info() == Eigen::Success) {
-            take(bdc, options);
-        } else {
-            Eigen::JacobiSVD<Matrix> jacobi(view(a), options);
-            take(jacobi, options);
+    Svd(const mwArray& a, bool wantU, bool wantV, bool full) {
+        ConstMap x = view(a);
+        const Eigen::Index n = std::min(x.rows(), x.cols());
+        if (isSymmetric(a) && symmetricSvd(x, wantU, wantV)) return;
+        if (n < 16) {
+            jacobi(x, wantU, wantV, full);
+            return;
         }
+        if (std::max(x.rows(), x.cols()) <= kRankProbeUpTo) {
+            LowRank probe(x);
+            if (lowRankPays(probe.rank, n)) {
+                ofLowRank(probe, wantU, wantV, full);
+                return;
+            }
+        }
+        if (!lapackSvd(x, wantU, wantV, full)) jacobi(x, wantU, wantV, full);
     }
 
 private:
-    template <class Decomposition>
-    void take(const Decomposition& d, unsigned options) {
+    // a = Q1 * C (LowRank) with C' = X * S * Y' (thin, by Jacobi: n x r with
+    // r small): a = (Q1 * Y) * S * X'. The r singular values are those of C,
+    // the others 0; U = [Q1 * Y, the other columns of Q] and V = [X, a basis
+    // of the null space of C], both orthonormal.
+    void ofLowRank(const LowRank& probe, bool wantU, bool wantV, bool full) {
+        const Eigen::Index m = probe.qr.rows(), n = probe.qr.cols(), r = probe.rank, k = std::min(m, n);
+        s = Eigen::VectorXd::Zero(k);
+        if (wantU) U = probe.q(full ? m : k);
+        if (wantV) V = Matrix::Identity(n, full ? n : k);
+        if (r == 0) return;  // a zero matrix
+        const Matrix c = probe.c();
+        Eigen::JacobiSVD<Matrix> small(c.transpose(), Eigen::ComputeThinU | Eigen::ComputeThinV);
+        s.head(r) = small.singularValues();
+        if (wantU) U.leftCols(r) = U.leftCols(r) * small.matrixV();
+        if (wantV) {
+            V.leftCols(r) = small.matrixU();
+            V.rightCols(V.cols() - r) = rowSpaceAndNullSpace(c).middleCols(r, V.cols() - r);
+        }
+    }
+
+    // A symmetric matrix Q * diag(lambda) * Q': its singular values are the
+    // magnitudes of the eigenvalues, V = Q and U = Q with the sign of each
+    // eigenvalue, in the order of decreasing magnitude (a full decomposition:
+    // the matrix is square).
+    bool symmetricSvd(const ConstMap& x, bool wantU, bool wantV) {
+        Eigen::VectorXd lambda;
+        Matrix q;
+        if (!symmetricEigen(x, lambda, q)) return false;
+        const Eigen::Index n = lambda.size();
+        std::vector<Eigen::Index> order(static_cast<std::size_t>(n));
+        for (Eigen::Index k = 0; k < n; ++k) order[static_cast<std::size_t>(k)] = k;
+        // Stable, so equal magnitudes keep the solver's order.
+        std::stable_sort(order.begin(), order.end(), [&](Eigen::Index p, Eigen::Index r) {
+            return std::fabs(lambda(p)) > std::fabs(lambda(r));
+        });
+        s.resize(n);
+        if (wantU) U.resize(n, n);
+        if (wantV) V.resize(n, n);
+        for (Eigen::Index k = 0; k < n; ++k) {
+            const Eigen::Index from = order[static_cast<std::size_t>(k)];
+            s(k) = std::fabs(lambda(from));
+            if (wantV) V.col(k) = q.col(from);
+            if (wantU) U.col(k) = lambda(from) < 0 ? Eigen::VectorXd(-q.col(from)) : Eigen::VectorXd(q.col(from));
+        }
+        return true;
+    }
+
+    void jacobi(const ConstMap& x, bool wantU, bool wantV, bool full) {
+        unsigned options = 0;
+        if (wantU) options |= full ? Eigen::ComputeFullU : Eigen::ComputeThinU;
+        if (wantV) options |= full ? Eigen::ComputeFullV : Eigen::ComputeThinV;
+        Eigen::JacobiSVD<Matrix> d(x, options);
         s = d.singularValues();
-        if (options & (Eigen::ComputeFullU | Eigen::ComputeThinU)) U = d.matrixU();
-        if (options & (Eigen::ComputeFullV | Eigen::ComputeThinV)) V = d.matrixV();
+        if (wantU) U = d.matrixU();
+        if (wantV) V = d.matrixV();
+    }
+
+    // LAPACK's divide and conquer; false when it fails or the sizes do not fit.
+    bool lapackSvd(const ConstMap& x, bool wantU, bool wantV, bool full) {
+        if (!fitsInt(static_cast<std::size_t>(x.rows())) || !fitsInt(static_cast<std::size_t>(x.cols())))
+            return false;
+        const int m = static_cast<int>(x.rows()), n = static_cast<int>(x.cols()), k = std::min(m, n);
+        const char* job = !(wantU || wantV) ? "N" : full ? "A" : "S";
+        Matrix a = x;
+        s.resize(k);
+        Matrix u(m, job[0] == 'N' ? 1 : full ? m : k), vt(job[0] == 'N' ? 1 : full ? n : k, n);
+        const int ldu = static_cast<int>(u.rows()), ldvt = static_cast<int>(vt.rows());
+        std::vector<int> iwork(static_cast<std::size_t>(8 * std::max(k, 1)));
+        int lwork = -1, info = 0;
+        double workSize = 0;
+        LAPACK_dgesdd(job, &m, &n, a.data(), &m, s.data(), u.data(), &ldu, vt.data(), &ldvt, &workSize, &lwork,
+                      iwork.data(), &info);
+        if (info != 0) return false;
+        lwork = static_cast<int>(workSize);
+        std::vector<double> work(static_cast<std::size_t>(std::max(lwork, 1)));
+        LAPACK_dgesdd(job, &m, &n, a.data(), &m, s.data(), u.data(), &ldu, vt.data(), &ldvt, work.data(), &lwork,
+                      iwork.data(), &info);
+        if (info != 0) return false;
+        if (wantU) U = std::move(u);
+        if (wantV) V = vt.transpose();
+        return true;
     }
 };
 
@@ -113,21 +340,26 @@ mwArray operator*(const mwArray& a, const mwArray& b) {
     requireMatrix(b);
     if (a.isScalar() || b.isScalar()) return times(a, b);
     if (a.cols() != b.rows()) mclError("Inner matrix dimensions must agree.");
-    mwArray r = mwArray::zeros(a.rows(), b.cols());
     // An empty inner dimension sums nothing (zeros); an empty result has no
-    // storage for Eigen to map.
-    if (a.cols() == 0 || r.isEmpty()) return r;
-    Map out(r.mutableData(), a.rows(), b.cols());
-    if (isTransposeOf(b, a)) {
-        // a * a' (and so x' * x, with a = x'): the product is symmetric, so only
-        // one triangle is computed, in half the work, and mirrored. The result is
-        // then exactly symmetric, as a scatter or cross-product matrix is, which
-        // a general product need not be in its last bit; the pseudo-inverse and
-        // the eigen-decomposition take their symmetric solvers for it.
-        addGram(out, view(a));
+    // storage to write.
+    if (a.cols() == 0 || a.rows() == 0 || b.cols() == 0) return mwArray::zeros(a.rows(), b.cols());
+    mwArray r = unfilled({a.rows(), b.cols()});
+    const Factor x = factorOf(a), y = factorOf(b);
+    // a * a' (and so x' * x, with a = x'): the product is symmetric, so only
+    // one triangle is computed, in half the work, and mirrored. The result is
+    // then exactly symmetric, as a scatter or cross-product matrix is, which a
+    // general product need not be in its last bit; the pseudo-inverse and the
+    // eigen-decomposition take their symmetric solvers for it. A pending
+    // transpose shows the pair at once; otherwise b is compared with a.
+    if (x.m->sharesWith(*y.m) && x.t != y.t) {
+        gram(x, r.mutableData());
         return r;
     }
-    out.noalias() = view(a) * view(b);
+    if (!x.t && !y.t && isTransposeOf(b, a)) {
+        gram(x, r.mutableData());
+        return r;
+    }
+    gemm(x, y, r.mutableData());
     return r;
 }
 
@@ -143,6 +375,9 @@ mwArray operator/(const mwArray& a, const mwArray& b) {
 
 mwArray ctranspose(const mwArray& a) {
     requireMatrix(a);
+    // A large transpose is written out only when its elements are read: the
+    // product, its usual reader, takes it as its source transposed.
+    if (a.numel() >= 4096) return mwArray::transposeLazily(a);
     mxArray_tag* out = mxCreateUninitArray(a.classID(), {a.cols(), a.rows()});
     const double* x = a.data();
     std::size_t R = a.rows(), C = a.cols();
@@ -205,23 +440,23 @@ mwArray pinv(const mwArray& a) {
     mwArray x = mwArray::zeros(C, R);
     Map out(x.mutableData(), C, R);
     ConstMap m = view(a);
-    if (R == C && m == m.transpose()) {
+    if (isSymmetric(a)) {
         // A symmetric matrix (every scatter matrix is one): its singular values
         // are the magnitudes of its eigenvalues and its singular vectors its
         // eigenvectors, so this is the same pseudo-inverse with the same
         // tolerance, from a solver several times faster than the SVD.
-        Eigen::SelfAdjointEigenSolver<Matrix> sym(m);
-        if (sym.info() == Eigen::Success) {
-            const Eigen::VectorXd& lambda = sym.eigenvalues();
+        Eigen::VectorXd lambda;
+        Matrix q;
+        if (symmetricEigen(m, lambda, q)) {
             const double tol = size * epsOf(lambda.cwiseAbs().maxCoeff());
             Eigen::VectorXd inverse = Eigen::VectorXd::Zero(lambda.size());
             for (Eigen::Index k = 0; k < lambda.size(); ++k)
                 if (std::fabs(lambda(k)) > tol) inverse(k) = 1 / lambda(k);
-            out.noalias() = sym.eigenvectors() * inverse.asDiagonal() * sym.eigenvectors().transpose();
+            out.noalias() = q * inverse.asDiagonal() * q.transpose();
             return x;
         }
     }
-    Svd d(a, Eigen::ComputeThinU | Eigen::ComputeThinV);
+    Svd d(a, true, true, false);
     const double tol = size * epsOf(d.s(0));
     Eigen::Index r = 0;  // the values come sorted, so the kept ones lead
     while (r < d.s.size() && d.s(r) > tol) ++r;
@@ -240,7 +475,7 @@ mwArray svd(mwArray* S, mwArray* V, const mwArray& a) {
         return identity(R);
     }
     requireFinite(a, "SVD");
-    Svd d(a, Eigen::ComputeFullU | (V ? unsigned{Eigen::ComputeFullV} : 0u));
+    Svd d(a, true, V != nullptr, true);
     if (S) {
         mwArray s = mwArray::zeros(R, C);
         double* o = s.mutableData();
@@ -255,14 +490,100 @@ mwArray svd(const mwArray& a) {
     requireMatrix(a);
     if (a.isEmpty()) return mwArray::zeros(0, 1);
     requireFinite(a, "SVD");
-    Svd d(a, 0);
+    Svd d(a, false, false, false);
     return mwArray::fromColumnMajor(static_cast<std::size_t>(d.s.size()), 1, d.s.data());
 }
 
+// The general eigen-decomposition of a real square matrix: eigenvalues and
+// eigenvectors, complex in general, each vector of unit length.
+struct GeneralEigen {
+    Eigen::VectorXcd values;
+    Eigen::MatrixXcd vectors;
+    bool ok = true;
+
+    explicit GeneralEigen(const ConstMap& a) {
+        const Eigen::Index n = a.rows();
+        if (n >= 16 && n <= kRankProbeUpTo) {
+            LowRank probe(a);
+            if (lowRankPays(probe.rank, n)) {
+                ofLowRank(probe);
+                return;
+            }
+        }
+        if (n >= 100 && fitsInt(static_cast<std::size_t>(n)) && lapack(a)) return;
+        eigen(a);
+    }
+
+private:
+    void eigen(const Matrix& a) {
+        Eigen::EigenSolver<Matrix> gen(a);
+        ok = gen.info() == Eigen::Success;
+        if (!ok) return;
+        values = gen.eigenvalues();
+        vectors = gen.eigenvectors();
+    }
+
+    // LAPACK's dgeev; false when it fails. A complex pair comes as the real
+    // and imaginary parts of the first vector in two columns.
+    bool lapack(const ConstMap& x) {
+        const int n = static_cast<int>(x.rows()), one = 1;
+        Matrix a = x, vr(n, n);
+        Eigen::VectorXd wr(n), wi(n);
+        double vl = 0, workSize = 0;
+        int lwork = -1, info = 0;
+        LAPACK_dgeev("N", "V", &n, a.data(), &n, wr.data(), wi.data(), &vl, &one, vr.data(), &n, &workSize, &lwork,
+                     &info);
+        if (info != 0) return false;
+        lwork = static_cast<int>(workSize);
+        std::vector<double> work(static_cast<std::size_t>(std::max(lwork, 1)));
+        LAPACK_dgeev("N", "V", &n, a.data(), &n, wr.data(), wi.data(), &vl, &one, vr.data(), &n, work.data(), &lwork,
+                     &info);
+        if (info != 0) return false;
+        values.resize(n);
+        vectors.resize(n, n);
+        for (int k = 0; k < n; ++k) {
+            values(k) = {wr(k), wi(k)};
+            if (wi(k) == 0) {
+                vectors.col(k) = vr.col(k).cast<std::complex<double>>();
+            } else if (k + 1 < n) {
+                vectors.col(k).real() = vr.col(k);
+                vectors.col(k).imag() = vr.col(k + 1);
+                vectors.col(k + 1) = vectors.col(k).conjugate();
+                values(k + 1) = {wr(k + 1), wi(k + 1)};
+                ++k;
+            }
+        }
+        return true;
+    }
+
+    // a of numerical rank r well below n: a = Q1 * C to rounding, with Q1 the
+    // first r columns of Q (orthonormal) and C = R(1:r, :) * P'. Its nonzero
+    // eigenvalues are those of the r x r matrix C * Q1, and an eigenvector y
+    // of that matrix gives the eigenvector Q1 * y of a (a * Q1 * y = Q1 * (C *
+    // Q1) * y), of the same length; the other n - r eigenvalues are 0, with an
+    // orthonormal basis of the null space of C as their vectors. The work is
+    // that of the QR decomposition instead of the QR iterations on the whole
+    // matrix.
+    void ofLowRank(const LowRank& probe) {
+        const Eigen::Index n = probe.qr.rows(), r = probe.rank;
+        const Matrix q1 = probe.q(r), c = probe.c();
+        values = Eigen::VectorXcd::Zero(n);
+        vectors.resize(n, n);
+        if (r > 0) {
+            Eigen::EigenSolver<Matrix> small(c * q1);
+            ok = small.info() == Eigen::Success;
+            if (!ok) return;
+            values.head(r) = small.eigenvalues();
+            vectors.leftCols(r) = q1.cast<std::complex<double>>() * small.eigenvectors();
+        }
+        vectors.rightCols(n - r) = rowSpaceAndNullSpace(c).rightCols(n - r).cast<std::complex<double>>();
+    }
+};
+
 // The run-time holds real values only. An exactly symmetric matrix goes to the
 // symmetric solver (real eigenvalues in ascending order, orthonormal
-// eigenvectors). Any other goes through the real Schur form, whose order of
-// the eigenvalues is kept as it comes; a complex eigenvalue of such a matrix
+// eigenvectors). Any other goes to the general solver, whose order of the
+// eigenvalues is kept as it comes; a complex eigenvalue of such a matrix
 // (a conjugate pair, which rounding can make of a matrix whose eigenvalues are
 // real in exact arithmetic) appears in D as its modulus, and its eigenvector in
 // V by its real part. Both eigenvalues of a pair then carry the same modulus,
@@ -277,21 +598,21 @@ mwArray eig(mwArray* D, const mwArray& a) {
     }
     requireFinite(a, "EIG");
     ConstMap x = view(a);
-    mwArray values = mwArray::zeros(n, n), vectors = mwArray::zeros(n, n);
+    mwArray values = mwArray::zeros(n, n), vectors = unfilled({n, n});
     double* dv = values.mutableData();
     Map out(vectors.mutableData(), n, n);
-    if (x == x.transpose()) {
-        Eigen::SelfAdjointEigenSolver<Matrix> sym(x);
-        if (sym.info() != Eigen::Success) mclError("EIG did not converge.");
-        for (std::size_t k = 0; k < n; ++k) dv[k + k * n] = sym.eigenvalues()(k);
-        out = sym.eigenvectors();
+    if (isSymmetric(a)) {
+        Eigen::VectorXd lambda;
+        Matrix q;
+        if (!symmetricEigen(x, lambda, q)) mclError("EIG did not converge.");
+        for (std::size_t k = 0; k < n; ++k) dv[k + k * n] = lambda(k);
+        out = q;
     } else {
-        Eigen::EigenSolver<Matrix> gen(x);
-        if (gen.info() != Eigen::Success) mclError("EIG did not converge.");
-        const auto& lambda = gen.eigenvalues();
+        GeneralEigen gen(x);
+        if (!gen.ok) mclError("EIG did not converge.");
         for (std::size_t k = 0; k < n; ++k)
-            dv[k + k * n] = lambda(k).imag() == 0 ? lambda(k).real() : std::abs(lambda(k));
-        out = gen.eigenvectors().real();
+            dv[k + k * n] = gen.values(k).imag() == 0 ? gen.values(k).real() : std::abs(gen.values(k));
+        out = gen.vectors.real();
     }
     if (D) *D = values;
     return vectors;
@@ -301,12 +622,17 @@ mwArray norm(const mwArray& a) {
     requireMatrix(a);
     if (a.isEmpty()) return mwArray(0.0);
     ConstMap x = view(a);
+    // A vector: the plain sum of squares, unless it is not finite (a NaN or
+    // an infinity in the vector, or an overflow) or falls where squares lose
+    // their digits to underflow; then stableNorm, which scales as it goes, so
+    // that neither huge nor tiny entries spoil the result.
+    const double tiny = std::numeric_limits<double>::min() / std::numeric_limits<double>::epsilon();
+    const double squares = a.isVector() ? x.squaredNorm() : 0;
+    if (a.isVector() && std::isfinite(squares) && squares >= tiny) return mwArray(std::sqrt(squares));
     if (x.hasNaN()) return mwArray(std::numeric_limits<double>::quiet_NaN());
     if (!x.allFinite()) return mwArray(std::numeric_limits<double>::infinity());
-    // stableNorm scales as it goes, so neither huge nor tiny entries
-    // overflow or underflow in their squares.
     if (a.isVector()) return mwArray(x.stableNorm());
-    return mwArray(Svd(a, 0).s(0));
+    return mwArray(Svd(a, false, false, false).s(0));
 }
 
 // Pearson correlations between the columns of a (a vector is one variable).
@@ -332,7 +658,10 @@ mwArray corrcoef(const mwArray& a) {
     }
     mwArray r = mwArray::zeros(p, p);
     Map c(r.mutableData(), p, p);
-    addGram(c, centred.transpose());  // centred' * centred
+    if (n > 0 && p > 0) {
+        const mwArray centredArray = fromEigen(centred);
+        gram(Factor{&centredArray, true}, r.mutableData());  // centred' * centred
+    }
     Eigen::VectorXd d = c.diagonal().cwiseSqrt();
     for (std::size_t j = 0; j < p; ++j)
         for (std::size_t i = 0; i < p; ++i) {

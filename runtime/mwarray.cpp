@@ -215,15 +215,25 @@ bool mwArray::isVector() const noexcept {
 
 namespace {
 
-// Write out the elements of a value that repeats one row. The storage is
-// already allocated, so this cannot fail; should two threads read the same
-// value at once, one writes and the other waits for it.
+// Write out the elements of a value that repeats a row or transposes a
+// matrix. The storage is already allocated, so this cannot fail; should two
+// threads read the same value at once, one writes and the other waits for it.
 void writeOut(mxArray_tag& a) noexcept {
     int expected = 1;
     if (a.pending.compare_exchange_strong(expected, 2, std::memory_order_acq_rel)) {
-        const std::size_t rows = a.dims[0], cols = a.repeated.size();
+        const std::size_t rows = a.dims[0], cols = a.dims[1];
         double* d = a.data.data();
-        for (std::size_t j = 0; j < cols; ++j) std::fill(d + j * rows, d + (j + 1) * rows, a.repeated[j]);
+        if (a.transposeOf) {
+            // In blocks of 32 x 32, so that both sides stay in the cache.
+            const double* x = a.transposeOf->data();
+            constexpr std::size_t B = 32;
+            for (std::size_t j0 = 0; j0 < cols; j0 += B)
+                for (std::size_t i0 = 0; i0 < rows; i0 += B)
+                    for (std::size_t j = j0; j < std::min(j0 + B, cols); ++j)
+                        for (std::size_t i = i0; i < std::min(i0 + B, rows); ++i) d[i + j * rows] = x[j + i * cols];
+        } else {
+            for (std::size_t j = 0; j < cols; ++j) std::fill(d + j * rows, d + (j + 1) * rows, a.repeated[j]);
+        }
         a.pending.store(0, std::memory_order_release);
         return;
     }
@@ -239,9 +249,21 @@ mwArray mwArray::repeatedRow(mxClassID cls, std::size_t rows, std::vector<double
     return a;
 }
 
+mwArray mwArray::transposeLazily(const mwArray& a) {
+    mwArray t(mxCreateUninitArray(a.classID(), {a.cols(), a.rows()}));
+    t.ref_->array->transposeOf = std::make_shared<const mwArray>(a);
+    t.ref_->array->pending.store(1, std::memory_order_release);
+    return t;
+}
+
 const double* mwArray::pendingRow() const noexcept {
     const mxArray_tag& a = *ref_->array;
-    return a.pending.load(std::memory_order_acquire) == 1 ? a.repeated.data() : nullptr;
+    return a.pending.load(std::memory_order_acquire) == 1 && !a.transposeOf ? a.repeated.data() : nullptr;
+}
+
+const mwArray* mwArray::pendingTransposeOf() const noexcept {
+    const mxArray_tag& a = *ref_->array;
+    return a.pending.load(std::memory_order_acquire) == 1 ? a.transposeOf.get() : nullptr;
 }
 
 const double* mwArray::data() const noexcept {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <initializer_list>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -64,17 +65,21 @@ using mxStorage = std::vector<double, mxStorageAllocator<double>>;
 // The run-time array: its class, its dimensions (always at least two) and its
 // elements in column-major order. A text holds its character codes as doubles.
 //
-// A value that repeats one row on every row (an indexed read such as
-// m(ones(n, 1), :)) may hold off writing its elements: `repeated` then holds
-// the row, `data` is allocated but unwritten, and `pending` is set until the
-// first read of the elements (mwArray::data()) writes them out. The
-// elementwise operations take the row directly, so the repeats are never
-// written nor read again when nothing else looks at them.
+// A large value formed from another by repeating one of its rows (an indexed
+// read such as m(ones(n, 1), :)) or by transposing it may hold off writing
+// its elements: `repeated` then holds the row, or `transposeOf` the matrix,
+// `data` is allocated but unwritten, and `pending` is set until the first
+// read of the elements (mwArray::data()) writes them out. The elementwise
+// operations take a repeated row directly, and the matrix product takes a
+// transposed operand as the transpose of its source, so neither is written
+// out, nor read again, when nothing else looks at its elements.
+class mwArray;
 struct mxArray_tag {
     mxClassID classID = mxDOUBLE_CLASS;
     mwDims dims{0, 0};
     mxStorage data;
     std::vector<double> repeated;
+    std::shared_ptr<const mwArray> transposeOf;
     std::atomic<int> pending{0};  // 0 written, 1 pending, 2 being written out
 };
 
@@ -133,6 +138,9 @@ public:
     // The row this value repeats on every row while its elements are not yet
     // written out (cols() values); null otherwise.
     const double* pendingRow() const noexcept;
+    // The matrix whose transpose this value is while its elements are not yet
+    // written out; null otherwise.
+    const mwArray* pendingTransposeOf() const noexcept;
     double get(std::size_t linear) const noexcept { return data()[linear]; }
     double get(std::size_t r, std::size_t c) const noexcept { return data()[r + c * rows()]; }
     double scalar() const;  // the first element; an error for an empty value
@@ -157,6 +165,9 @@ public:
     // For the run-time's indexing: a rows x row.size() value of class cls that
     // repeats `row` on every row, its elements written out when first read.
     static mwArray repeatedRow(mxClassID cls, std::size_t rows, std::vector<double> row);
+    // For the run-time's transpose: the transpose of the two-dimensional a,
+    // its elements written out when first read.
+    static mwArray transposeLazily(const mwArray& a);
 
 private:
     explicit mwArray(MatrixRef* ref) noexcept : ref_(ref) {}

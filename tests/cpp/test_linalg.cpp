@@ -105,8 +105,10 @@ TEST_P(SvdFull, FactorsReconstructAndAreOrthonormalWithSortedValues) {
 }
 
 // Sizes on both sides of the decomposition's switch from Jacobi (below 16
-// columns) to divide and conquer, rank-deficient ones included: the scatter
-// matrices of many genes and few samples are singular.
+// columns) to the other solvers, rank-deficient ones included (the scatter
+// matrices of many genes and few samples are singular, and pinv(within) *
+// between is of low rank), and symmetric ones, which go through the
+// symmetric eigen-decomposition.
 INSTANTIATE_TEST_SUITE_P(
     Shapes, SvdFull,
     ::testing::Values(SvdCase{"square", mwArray::matrix({{4, 0}, {3, -5}})},
@@ -115,7 +117,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SvdCase{"scalar", mwArray(-3.0)}, SvdCase{"zero", mwArray::zeros(3, 2)},
                       SvdCase{"random20", randomMatrix(20, 20, 1)}, SvdCase{"tall60x20", randomMatrix(60, 20, 2)},
                       SvdCase{"wide15x70", randomMatrix(15, 70, 3)}, SvdCase{"rank7of50", lowRank(50, 50, 7, 4)},
-                      SvdCase{"rank1of40x30", lowRank(40, 30, 1, 5)}),
+                      SvdCase{"rank1of40x30", lowRank(40, 30, 1, 5)},
+                      SvdCase{"rank3of20x70", lowRank(20, 70, 3, 6)}, SvdCase{"rank2of70x20", lowRank(70, 20, 2, 7)},
+                      SvdCase{"zero20x30", mwArray::zeros(20, 30)}, SvdCase{"random130", randomMatrix(130, 130, 8)},
+                      SvdCase{"symmetric30", randomMatrix(30, 30, 9) + ctranspose(randomMatrix(30, 30, 9))},
+                      SvdCase{"scatter120", ctranspose(randomMatrix(90, 120, 10)) * randomMatrix(90, 120, 10)}),
     [](const ::testing::TestParamInfo<SvdCase>& info) { return std::string(info.param.name); });
 
 TEST(Svd, KnownValuesAndEmptyOperands) {
@@ -194,6 +200,30 @@ TEST(Eig, GeneralMatrixWithRealEigenvalues) {
         if (D.get(k, k) > big) ++large;
     }
     EXPECT_EQ(large, 3u);
+}
+
+TEST(Eig, LargerGeneralMatricesOfLowAndOfFullRank) {
+    // pinv(within) * between for 40 variables, of rank 3: three eigenvalues
+    // clear of 0, and 37 zeros whose vectors span the null space.
+    mwArray f = randomMatrix(60, 40, 17), g = randomMatrix(40, 3, 18);
+    mwArray p = pinv(ctranspose(f) * f) * (g * ctranspose(g));
+    mwArray D;
+    mwArray V = eig(&D, p);
+    expectEigenPairs(p, V, D, 1e-12 * maxAbs(p));
+    std::size_t large = 0;
+    for (std::size_t k = 0; k < 40; ++k)
+        if (std::fabs(D.get(k, k)) > 1e-8 * maxAbs(p)) ++large;
+    EXPECT_EQ(large, 3u);
+    mwArray rankOf = svd(V);  // the vectors are independent
+    EXPECT_GT(rankOf.get(39), 1e-6);
+
+    // 120 x 120 of full rank, with the real eigenvalues 1 to 120.
+    mwArray b = randomMatrix(120, 120, 19);
+    mwArray a = b * diag(colon(mwArray(1.0), mwArray(120.0))) * inv(b);
+    V = eig(&D, a);
+    expectEigenPairs(a, V, D, 1e-8 * maxAbs(a));
+    mwArray sorted = sort(diag(D));
+    for (std::size_t k = 0; k < 120; ++k) EXPECT_NEAR(sorted.get(k), k + 1.0, 1e-8 * 120);
 }
 
 TEST(Eig, SymmetricMatrixGivesAscendingValuesAndOrthonormalVectors) {
