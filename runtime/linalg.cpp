@@ -408,6 +408,24 @@ mwArray inv(const mwArray& a) {
     requireSquare(a);
     std::size_t n = a.rows();
     if (n == 0) return mwArray::zeros(0, 0);
+    // A diagonal matrix (the deviations' diag(s) of the scaling, on every fit
+    // of a cross-validation) whose inverse is exactly the reciprocals: what
+    // the LU decomposition gives it, up to the sign of its zeros, without its
+    // n^3 work. Its condition number is then max |d| / min |d| exactly, the
+    // estimate of the general path is no larger, and so neither warns.
+    if (const double* d = a.data(); ConstMap(d, n, n).isDiagonal(0.0)) {
+        double lo = std::numeric_limits<double>::infinity(), hi = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            lo = std::min(lo, std::fabs(d[k + k * n]));
+            hi = std::max(hi, std::fabs(d[k + k * n]));
+        }
+        if (lo > 0 && std::isfinite(hi) && lo / hi >= std::numeric_limits<double>::epsilon()) {
+            mwArray r = mwArray::zeros(n, n);
+            double* o = r.mutableData();
+            for (std::size_t k = 0; k < n; ++k) o[k + k * n] = 1 / d[k + k * n];
+            return r;
+        }
+    }
     Eigen::PartialPivLU<Matrix> lu(view(a));
     const Matrix& f = lu.matrixLU();
     bool finite = view(a).allFinite();

@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 #include <memory>
 #include <new>
@@ -36,14 +38,29 @@ using mwDims = std::vector<std::size_t>;
 template <class T>
 struct mxStorageAllocator {
     using value_type = T;
-    static constexpr std::align_val_t alignment{64};
+    static constexpr std::size_t kAlign = 64;
 
     mxStorageAllocator() noexcept = default;
     template <class U>
     mxStorageAllocator(const mxStorageAllocator<U>&) noexcept {}
 
-    T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), alignment)); }
-    void deallocate(T* p, std::size_t) noexcept { ::operator delete(p, alignment); }
+    // Plain malloc, 64 bytes more, and the block moved up to the boundary,
+    // the distance kept in the byte before it: glibc's aligned allocation
+    // takes a slow path on every call, while malloc serves the small blocks
+    // of small matrices from its per-thread cache.
+    T* allocate(std::size_t n) {
+        if (n > (static_cast<std::size_t>(-1) - kAlign) / sizeof(T)) throw std::bad_alloc();
+        auto* raw = static_cast<unsigned char*>(std::malloc(n * sizeof(T) + kAlign));
+        if (!raw) throw std::bad_alloc();
+        const std::size_t shift = kAlign - reinterpret_cast<std::uintptr_t>(raw) % kAlign;  // 1 to 64
+        unsigned char* p = raw + shift;
+        p[-1] = static_cast<unsigned char>(shift);
+        return reinterpret_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t) noexcept {
+        auto* q = reinterpret_cast<unsigned char*>(p);
+        std::free(q - q[-1]);
+    }
     template <class U>
     void construct(U* p) noexcept {
         ::new (static_cast<void*>(p)) U;
