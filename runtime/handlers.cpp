@@ -27,11 +27,17 @@ int startedLibraries = 0;  // guarded by stateMutex
 // a large matrix would fault in and zero its temporaries page by page again
 // (most of the time of a large elementwise operation). Blocks up to 32 MiB
 // (the most glibc allows) now come from the heap, and up to 256 MiB of free
-// heap is kept for the next call. Set once, when the run-time first starts.
+// heap is kept for the next call. A thread other than the process's first
+// (every Java thread) allocates from heaps of 64 MiB of its own, which glibc
+// unmaps as soon as one falls empty unless the top pad covers them: the pad
+// of 64 MiB keeps them (it reserves address space as a heap grows, which
+// costs no memory until it is written). Set once, when the run-time first
+// starts.
 void keepLargeBlocks() noexcept {
     static const bool done = [] {
         mallopt(M_MMAP_THRESHOLD, 32 << 20);
         mallopt(M_TRIM_THRESHOLD, 256 << 20);
+        mallopt(M_TOP_PAD, 64 << 20);
         return true;
     }();
     (void)done;

@@ -463,6 +463,32 @@ mwArray pinv(const mwArray& a) {
         // are the magnitudes of its eigenvalues and its singular vectors its
         // eigenvectors, so this is the same pseudo-inverse with the same
         // tolerance, from a solver several times faster than the SVD.
+        //
+        // When every eigenvalue is positive and above the tolerance (the
+        // within-class scatter of more samples than genes), nothing is left
+        // out and the pseudo-inverse is the inverse: for the sizes of Eigen's
+        // solver it is then faster to find the eigenvalues alone and invert
+        // through the Cholesky factor than to form the eigenvectors. The
+        // factor comes first, as the cheaper test: no eigenvalue exceeds the
+        // smallest pivot of the factor, and none the trace, so a pivot at or
+        // below the largest possible tolerance sends a singular matrix (the
+        // scatter of fewer samples than genes) straight to the eigenvectors.
+        if (R < 100) {
+            Eigen::LLT<Matrix> cholesky(m);
+            if (cholesky.info() == Eigen::Success) {
+                const double smallestPivot = cholesky.matrixLLT().diagonal().cwiseAbs2().minCoeff();
+                if (smallestPivot > size * epsOf(m.trace())) {
+                    Eigen::SelfAdjointEigenSolver<Matrix> values(m, Eigen::EigenvaluesOnly);
+                    if (values.info() == Eigen::Success) {
+                        const Eigen::VectorXd& lambda = values.eigenvalues();  // ascending
+                        if (lambda(0) > size * epsOf(lambda.cwiseAbs().maxCoeff())) {
+                            out = cholesky.solve(Matrix::Identity(R, R));
+                            return x;
+                        }
+                    }
+                }
+            }
+        }
         Eigen::VectorXd lambda;
         Matrix q;
         if (symmetricEigen(m, lambda, q)) {

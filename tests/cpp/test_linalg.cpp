@@ -264,9 +264,10 @@ TEST(Pinv, SatisfiesThePenroseConditions) {
     // General and symmetric (scatter-like, and indefinite) operands take
     // different solvers.
     const mwArray f = lowRank(30, 20, 9, 14);
-    const mwArray g = randomMatrix(6, 6, 15);
+    const mwArray g = randomMatrix(6, 6, 15), h = randomMatrix(40, 20, 16);
     for (const mwArray& a : {lowRank(8, 5, 3, 11), lowRank(5, 30, 2, 12), lowRank(40, 40, 25, 13),
-                             mwArray::matrix({{1, 2}, {2, 4}}), ctranspose(f) * f, g + ctranspose(g)}) {
+                             mwArray::matrix({{1, 2}, {2, 4}}), ctranspose(f) * f, g + ctranspose(g),
+                             ctranspose(h) * h}) {
         mwArray x = pinv(a);
         ASSERT_EQ(x.dims(), (mwDims{a.cols(), a.rows()}));
         const double tol = 1e-10 * std::max(1.0, maxAbs(a) * maxAbs(x));
