@@ -192,7 +192,7 @@ bool isSymmetric(const mwArray& a) {
 
 // The eigen-decomposition of an exactly symmetric matrix: real eigenvalues
 // ascending, orthonormal eigenvectors. False when the solver fails.
-bool symmetricEigen(const ConstMap& a, Eigen::VectorXd& values, Matrix& vectors) {
+bool symmetricEigen(const Eigen::Ref<const Matrix>& a, Eigen::VectorXd& values, Matrix& vectors) {
     const Eigen::Index n = a.rows();
     if (n < 100 || !fitsInt(static_cast<std::size_t>(n))) {
         Eigen::SelfAdjointEigenSolver<Matrix> sym(a);
@@ -447,6 +447,61 @@ mwArray inv(const mwArray& a) {
     return fromEigen(r);
 }
 
+namespace {
+
+// The pseudo-inverse of a symmetric positive semidefinite matrix a (n x n)
+// through its Cholesky decomposition with complete pivoting, P' * a * P =
+// L * L' + E, stopped where no remaining diagonal entry exceeds tol / n, so
+// that E, semidefinite with a trace at most tol, is below the tolerance of
+// the pseudo-inverse: the r columns of L carry everything the tolerance
+// keeps. The nonzero eigenvalues of L * L' are those of the r x r matrix
+// L' * L = Y * diag(lambda) * Y', and pinv(L * L') = W * W' with W = L * Y *
+// diag(1 / lambda) over the values above the tolerance. For the scatter
+// matrices of fewer samples than genes the eigenproblem is then of the rank
+// instead of the size (36 instead of 200 for the within-class scatter of
+// golub's 38 samples). False, and out untouched, when a is not semidefinite
+// (the decomposition leaves more than rounding behind) or a solver fails.
+bool pinvOfSemidefinite(const ConstMap& a, double size, Map& out) {
+    const Eigen::Index n = a.rows();
+    if (!fitsInt(static_cast<std::size_t>(n))) return false;
+    const double largestDiagonal = a.diagonal().maxCoeff();
+    if (!(largestDiagonal > 0)) return false;
+    const double tol = size * epsOf(largestDiagonal);  // no larger than the pseudo-inverse's own
+    Matrix f = a;
+    const int N = static_cast<int>(n);
+    std::vector<int> piv(static_cast<std::size_t>(n));
+    std::vector<double> work(static_cast<std::size_t>(2 * n));
+    int rank = 0, info = 0;
+    const double stop = tol / static_cast<double>(n);
+    LAPACK_dpstrf("L", &N, f.data(), &N, piv.data(), &rank, &stop, work.data(), &info);
+    if (info < 0 || rank == 0) return false;
+    const Eigen::Index r = rank;
+    Matrix l = f.leftCols(r).triangularView<Eigen::Lower>();
+    // Check the decomposition: an indefinite matrix stops early too.
+    Matrix permuted(n, n);
+    for (Eigen::Index j = 0; j < n; ++j)
+        for (Eigen::Index i = 0; i < n; ++i) permuted(i, j) = a(piv[i] - 1, piv[j] - 1);
+    if ((permuted - l * l.transpose()).norm() > tol) return false;
+    Eigen::VectorXd lambda;
+    Matrix y;
+    const Matrix b = l.transpose() * l;
+    if (!symmetricEigen(b, lambda, y)) return false;
+    const double keep = size * epsOf(lambda.cwiseAbs().maxCoeff());
+    Eigen::Index kept = 0;
+    for (Eigen::Index k = 0; k < r; ++k)
+        if (lambda(k) > keep) ++kept;
+    Matrix w(n, kept);
+    for (Eigen::Index k = 0, c = 0; k < r; ++k)
+        if (lambda(k) > keep) w.col(c++) = l * y.col(k) / lambda(k);
+    Matrix m = Matrix::Zero(n, n);
+    if (kept > 0) m.selfadjointView<Eigen::Lower>().rankUpdate(w);
+    for (Eigen::Index j = 0; j < n; ++j)
+        for (Eigen::Index i = j; i < n; ++i) out(piv[i] - 1, piv[j] - 1) = out(piv[j] - 1, piv[i] - 1) = m(i, j);
+    return true;
+}
+
+}  // namespace
+
 // Singular values not above max(size) * eps(largest) are rounding noise of a
 // zero and are left out.
 mwArray pinv(const mwArray& a) {
@@ -489,6 +544,7 @@ mwArray pinv(const mwArray& a) {
                 }
             }
         }
+        if (pinvOfSemidefinite(m, size, out)) return x;
         Eigen::VectorXd lambda;
         Matrix q;
         if (symmetricEigen(m, lambda, q)) {

@@ -264,10 +264,13 @@ TEST(Pinv, SatisfiesThePenroseConditions) {
     // General and symmetric (scatter-like, and indefinite) operands take
     // different solvers.
     const mwArray f = lowRank(30, 20, 9, 14);
-    const mwArray g = randomMatrix(6, 6, 15), h = randomMatrix(40, 20, 16);
+    // Positive definite, semidefinite of low rank (the scatter of fewer
+    // samples than variables, small and large) and indefinite symmetric
+    // operands each take a path of their own too.
+    const mwArray g = randomMatrix(6, 6, 15), h = randomMatrix(40, 20, 16), k = randomMatrix(38, 120, 17);
     for (const mwArray& a : {lowRank(8, 5, 3, 11), lowRank(5, 30, 2, 12), lowRank(40, 40, 25, 13),
                              mwArray::matrix({{1, 2}, {2, 4}}), ctranspose(f) * f, g + ctranspose(g),
-                             ctranspose(h) * h}) {
+                             ctranspose(h) * h, ctranspose(k) * k}) {
         mwArray x = pinv(a);
         ASSERT_EQ(x.dims(), (mwDims{a.cols(), a.rows()}));
         const double tol = 1e-10 * std::max(1.0, maxAbs(a) * maxAbs(x));
@@ -290,6 +293,7 @@ TEST(Pinv, DefaultToleranceAndSpecialOperands) {
     EXPECT_LT(maxAbsDiff(general, mwArray::matrix({{0, 0}, {1, 0}})), 1e-15);
 
     EXPECT_EQ(maxAbsDiff(pinv(mwArray::zeros(2, 3)), mwArray::zeros(3, 2)), 0);
+    EXPECT_EQ(maxAbsDiff(pinv(mwArray::zeros(3, 3)), mwArray::zeros(3, 3)), 0);
     EXPECT_EQ(pinv(mwArray::zeros(0, 4)).dims(), (mwDims{4, 0}));
     mwArray a = mwArray::matrix({{4, 7}, {2, 6}});
     EXPECT_LT(maxAbsDiff(pinv(a), inv(a)), 1e-14);
