@@ -94,8 +94,9 @@ struct Factor {
 };
 
 Factor factorOf(const mwArray& a) {
-    if (const mwArray* source = a.pendingTransposeOf()) return {source, true};
-    return {&a, false};
+    Factor f{&a, false};
+    while (const mwArray* source = f.m->pendingTransposeOf()) f = {source, !f.t};
+    return f;
 }
 
 // out (rows x cols of op(a) * op(b)) = op(a) * op(b).
@@ -377,7 +378,10 @@ mwArray ctranspose(const mwArray& a) {
     requireMatrix(a);
     // A large transpose is written out only when its elements are read: the
     // product, its usual reader, takes it as its source transposed.
-    if (a.numel() >= 4096) return mwArray::transposeLazily(a);
+    if (a.numel() >= 4096) {
+        if (const mwArray* source = a.pendingTransposeOf()) return *source;  // (x')' is x
+        return mwArray::transposeLazily(a);
+    }
     mxArray_tag* out = mxCreateUninitArray(a.classID(), {a.cols(), a.rows()});
     const double* x = a.data();
     std::size_t R = a.rows(), C = a.cols();

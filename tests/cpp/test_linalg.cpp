@@ -1,8 +1,10 @@
 // The run-time's decompositions, pseudo-inverse, norm, correlations, finding
 // and sets, the distance function, and the reductions the analyses use.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -65,6 +67,61 @@ TEST(CrossProduct, IsExactlySymmetric) {
         for (std::size_t k = 0; k < 37; ++k) s += x.get(k, 3) * y.get(k, 1);
         return s;
     }(), 1e-12);
+}
+
+// A large transpose is written out only when read; the product takes it as
+// its source transposed, in every position, and still finds the cross-products.
+TEST(CrossProduct, LargeTransposesInProducts) {
+    const mwArray x = randomMatrix(90, 70, 63), y = randomMatrix(90, 50, 64), z = randomMatrix(50, 90, 65);
+    auto written = [](const mwArray& a) {  // the transpose, element by element
+        mwArray t = mwArray::zeros(a.cols(), a.rows());
+        for (std::size_t i = 0; i < a.rows(); ++i)
+            for (std::size_t j = 0; j < a.cols(); ++j) t.mutableData()[j + i * a.cols()] = a.get(i, j);
+        return t;
+    };
+    auto near = [](const mwArray& p, const mwArray& q) { return maxAbsDiff(p, q) < 1e-11; };
+    const mwArray xt = ctranspose(x);
+    ASSERT_NE(xt.pendingTransposeOf(), nullptr);
+    EXPECT_TRUE(near(xt * y, written(x) * y));
+    EXPECT_TRUE(near(ctranspose(y) * x, written(y) * x));
+    EXPECT_TRUE(near(z * ctranspose(xt), z * x));
+    EXPECT_TRUE(near(ctranspose(z) * ctranspose(y), written(z) * written(y)));
+    for (const mwArray& gram : {xt * x, x * xt}) EXPECT_EQ(maxAbsDiff(gram, ctranspose(gram)), 0);
+    EXPECT_TRUE(near(xt * x, written(x) * x));
+    EXPECT_NE(xt.pendingTransposeOf(), nullptr);  // not written out by the products
+    EXPECT_TRUE(Same(xt, written(x)));            // reading it writes it out
+    EXPECT_EQ(xt.pendingTransposeOf(), nullptr);
+
+    mwArray t = ctranspose(x), shared = t;
+    t.set(mwArray(1.0), mwArray(1.0), mwArray(5.0));
+    EXPECT_TRUE(Same(shared, written(x)));
+    EXPECT_EQ(t.get(0, 0), 5);
+    EXPECT_TRUE(Same(ctranspose(ctranspose(x)), x));
+}
+
+// ---- threads --------------------------------------------------------------------
+
+// The libraries start no threads: the BLAS under the products and
+// decompositions is the sequential build, and the largest of them leave the
+// process with the threads it had.
+TEST(LinearAlgebra, StartsNoThreads) {
+    auto threads = [] {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+        return n;
+    };
+    const std::size_t before = threads();
+    const mwArray a = randomMatrix(300, 300, 71), b = randomMatrix(300, 300, 72);
+    mwArray S, V, D;
+    mwArray product = a * b, gram = a * ctranspose(a);
+    svd(&S, &V, a);
+    eig(&D, a);
+    pinv(gram);
+    EXPECT_EQ(threads(), before);
+    using Query = int (*)();
+    auto parallel = reinterpret_cast<Query>(dlsym(RTLD_DEFAULT, "openblas_get_parallel"));
+    ASSERT_NE(parallel, nullptr) << "OpenBLAS is not loaded";
+    EXPECT_EQ(parallel(), 0) << "the OpenBLAS loaded is a threaded build";
 }
 
 // ---- singular value decomposition --------------------------------------------
