@@ -35,32 +35,23 @@ using mwDims = std::vector<std::size_t>;
 //   initialised): an operation that writes every element of its result does
 //   not pay for zero-filling it first. Zero-filled storage is asked for
 //   explicitly (mxCreateArray, assign).
+// Blocks of `bytes` bytes on a 64-byte boundary for the elements of arrays,
+// and their release (with the same size); std::bad_alloc when none is left.
+void* mxAllocStorage(std::size_t bytes);
+void mxFreeStorage(void* p, std::size_t bytes) noexcept;
+
 template <class T>
 struct mxStorageAllocator {
     using value_type = T;
-    static constexpr std::size_t kAlign = 64;
-
     mxStorageAllocator() noexcept = default;
     template <class U>
     mxStorageAllocator(const mxStorageAllocator<U>&) noexcept {}
 
-    // Plain malloc, 64 bytes more, and the block moved up to the boundary,
-    // the distance kept in the byte before it: glibc's aligned allocation
-    // takes a slow path on every call, while malloc serves the small blocks
-    // of small matrices from its per-thread cache.
     T* allocate(std::size_t n) {
-        if (n > (static_cast<std::size_t>(-1) - kAlign) / sizeof(T)) throw std::bad_alloc();
-        auto* raw = static_cast<unsigned char*>(std::malloc(n * sizeof(T) + kAlign));
-        if (!raw) throw std::bad_alloc();
-        const std::size_t shift = kAlign - reinterpret_cast<std::uintptr_t>(raw) % kAlign;  // 1 to 64
-        unsigned char* p = raw + shift;
-        p[-1] = static_cast<unsigned char>(shift);
-        return reinterpret_cast<T*>(p);
+        if (n > (static_cast<std::size_t>(-1) >> 1) / sizeof(T)) throw std::bad_alloc();
+        return static_cast<T*>(mxAllocStorage(n * sizeof(T)));
     }
-    void deallocate(T* p, std::size_t) noexcept {
-        auto* q = reinterpret_cast<unsigned char*>(p);
-        std::free(q - q[-1]);
-    }
+    void deallocate(T* p, std::size_t n) noexcept { mxFreeStorage(p, n * sizeof(T)); }
     template <class U>
     void construct(U* p) noexcept {
         ::new (static_cast<void*>(p)) U;
