@@ -481,11 +481,17 @@ bool pinvOfSemidefinite(const ConstMap& a, double size, Map& out) {
     if (info < 0 || rank == 0) return false;
     const Eigen::Index r = rank;
     Matrix l = f.leftCols(r).triangularView<Eigen::Lower>();
-    // Check the decomposition: an indefinite matrix stops early too.
-    Matrix permuted(n, n);
-    for (Eigen::Index j = 0; j < n; ++j)
-        for (Eigen::Index i = 0; i < n; ++i) permuted(i, j) = a(piv[i] - 1, piv[j] - 1);
-    if ((permuted - l * l.transpose()).norm() > tol) return false;
+    // Check what the decomposition leaves: an indefinite matrix stops early
+    // too. The first r rows and columns the factor reproduces to rounding
+    // (its pivots were all positive); the rest, E, must be below tol.
+    const Eigen::Index rest = n - r;
+    if (rest > 0) {
+        Matrix e(rest, rest);
+        for (Eigen::Index j = 0; j < rest; ++j)
+            for (Eigen::Index i = 0; i < rest; ++i) e(i, j) = a(piv[r + i] - 1, piv[r + j] - 1);
+        e.noalias() -= l.bottomRows(rest) * l.bottomRows(rest).transpose();
+        if (e.norm() > tol) return false;
+    }
     Eigen::VectorXd lambda;
     Matrix y;
     const Matrix b = l.transpose() * l;
