@@ -538,19 +538,30 @@ mwArray pinv(const mwArray& a) {
         // smallest pivot of the factor, and none the trace, so a pivot at or
         // below the largest possible tolerance sends a singular matrix (the
         // scatter of fewer samples than genes) straight to the eigenvectors.
+        // With L the factor, inv(a) = inv(L)' * inv(L), and no eigenvalue is
+        // below 1 / trace(inv(a)) = 1 / |inv(L)|^2 (Frobenius): when that
+        // bound clears the tolerance, as it does for any matrix not close to
+        // singular, the eigenvalues need not be found at all.
         if (R < 100) {
             Eigen::LLT<Matrix> cholesky(m);
-            if (cholesky.info() == Eigen::Success) {
-                const double smallestPivot = cholesky.matrixLLT().diagonal().cwiseAbs2().minCoeff();
-                if (smallestPivot > size * epsOf(m.trace())) {
+            const double largestTol = size * epsOf(m.trace());
+            if (cholesky.info() == Eigen::Success &&
+                cholesky.matrixLLT().diagonal().cwiseAbs2().minCoeff() > largestTol) {
+                Matrix linv = Matrix::Identity(m.rows(), m.cols());
+                cholesky.matrixL().solveInPlace(linv);
+                bool invertible = 1 / linv.squaredNorm() > largestTol;
+                if (!invertible) {
                     Eigen::SelfAdjointEigenSolver<Matrix> values(m, Eigen::EigenvaluesOnly);
-                    if (values.info() == Eigen::Success) {
-                        const Eigen::VectorXd& lambda = values.eigenvalues();  // ascending
-                        if (lambda(0) > size * epsOf(lambda.cwiseAbs().maxCoeff())) {
-                            out = cholesky.solve(Matrix::Identity(R, R));
-                            return x;
-                        }
-                    }
+                    const Eigen::VectorXd& lambda = values.eigenvalues();  // ascending
+                    invertible = values.info() == Eigen::Success &&
+                                 lambda(0) > size * epsOf(lambda.cwiseAbs().maxCoeff());
+                }
+                if (invertible) {
+                    out.setZero();
+                    out.selfadjointView<Eigen::Lower>().rankUpdate(linv.transpose());
+                    for (Eigen::Index j = 1; j < out.cols(); ++j)
+                        for (Eigen::Index i = 0; i < j; ++i) out(i, j) = out(j, i);
+                    return x;
                 }
             }
         }
