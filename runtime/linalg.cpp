@@ -137,42 +137,77 @@ void gram(const Factor& a, double* out) {
         for (std::size_t i = 0; i < j; ++i) out[i + j * n] = out[j + i * n];
 }
 
-// The numerical rank of a, when it is clearly below its size: the smallest r
-// for which the rows past r of the triangular factor of the QR decomposition
-// with column pivoting, a * P = Q * R, hold no more than max(size) * eps of
-// the Frobenius norm of a. Setting them to 0 changes a by no more than the
-// rounding of a backward-stable decomposition does.
+// The numerical rank of a (m x n), when it is low: the smallest r for which
+// the rows past r of the triangular factor of the QR decomposition with
+// column pivoting, a * P = Q * R, hold no more than max(m, n) * eps of the
+// Frobenius norm of a. Setting them to 0 changes a by no more than the
+// rounding of a backward-stable decomposition does. The Householder steps
+// stop there, or, with `low` false, once more than a quarter of min(m, n) of
+// them were needed (the rank is then not low enough to pay for the route
+// below): the work is that of r steps, m * n * r, not of a whole
+// decomposition.
 //
 // Below that rank, a = Q1 * C to rounding, with Q1 = Q(:, 1:r) (orthonormal
 // columns) and C = R(1:r, :) * P' (r x n, of full row rank), which the
 // decompositions of a low-rank matrix work from.
 struct LowRank {
-    Eigen::ColPivHouseholderQR<Matrix> qr;
+    Matrix f;                  // the Householder vectors below the diagonal of its first r columns, R above
+    Eigen::VectorXd tau;       // their coefficients
+    std::vector<Eigen::Index> order;  // column k of a * P is column order[k] of a
     Eigen::Index rank = 0;
+    bool low = false;
 
-    // The first `cols` columns of the orthogonal factor Q.
-    Matrix q(Eigen::Index cols) const { return qr.householderQ() * Matrix::Identity(qr.rows(), cols); }
+    explicit LowRank(const ConstMap& a) : f(a), order(static_cast<std::size_t>(a.cols())) {
+        const Eigen::Index m = f.rows(), n = f.cols(), size = std::min(m, n), most = size / 4;
+        for (Eigen::Index k = 0; k < n; ++k) order[static_cast<std::size_t>(k)] = k;
+        const double tol = static_cast<double>(std::max(m, n)) * std::numeric_limits<double>::epsilon() * a.norm();
+        tau.resize(std::max<Eigen::Index>(most, 1));
+        Eigen::VectorXd norms(n), workspace(n);
+        for (Eigen::Index k = 0;; ++k) {
+            // The trailing block's column norms, exactly: its Frobenius norm
+            // decides the rank, its largest column is the next pivot.
+            double trailing = 0;
+            Eigen::Index pivot = k;
+            for (Eigen::Index j = k; j < n; ++j) {
+                norms(j) = f.col(j).tail(m - k).squaredNorm();
+                trailing += norms(j);
+                if (norms(j) > norms(pivot)) pivot = j;
+            }
+            if (k == size || std::sqrt(trailing) <= tol) {
+                rank = k;
+                low = true;
+                return;
+            }
+            if (k == most) return;  // not low
+            if (pivot != k) {
+                f.col(k).swap(f.col(pivot));
+                std::swap(order[static_cast<std::size_t>(k)], order[static_cast<std::size_t>(pivot)]);
+            }
+            double beta;
+            f.col(k).tail(m - k).makeHouseholderInPlace(tau(k), beta);
+            f(k, k) = beta;
+            if (k + 1 < n)
+                f.bottomRightCorner(m - k, n - k - 1)
+                    .applyHouseholderOnTheLeft(f.col(k).tail(m - k - 1), tau(k), workspace.data());
+        }
+    }
+
+    // The first `cols` columns of the orthogonal factor Q = H(1) * ... * H(r).
+    Matrix q(Eigen::Index cols) const {
+        const Eigen::Index m = f.rows();
+        Matrix out = Matrix::Identity(m, cols);
+        Eigen::VectorXd workspace(std::max<Eigen::Index>(cols, 1));
+        for (Eigen::Index k = rank - 1; k >= 0; --k)
+            out.bottomRows(m - k).applyHouseholderOnTheLeft(f.col(k).tail(m - k - 1), tau(k), workspace.data());
+        return out;
+    }
 
     // C = R(1:r, :) * P'.
     Matrix c() const {
-        Matrix c = Matrix::Zero(rank, qr.cols());
-        c.triangularView<Eigen::Upper>() = qr.matrixQR().topRows(rank).triangularView<Eigen::Upper>();
-        return c * qr.colsPermutation().transpose();
-    }
-
-    explicit LowRank(const ConstMap& a) : qr(a) {
-        const Matrix& r = qr.matrixQR();
-        const Eigen::Index n = std::min(r.rows(), r.cols());
-        const double tol = static_cast<double>(std::max(a.rows(), a.cols())) *
-                           std::numeric_limits<double>::epsilon() * a.norm();
-        // tail = the squared Frobenius norm of R(k:, k:), k from the last row up.
-        double tail = 0;
-        rank = n;
-        for (Eigen::Index k = n - 1; k >= 0; --k) {
-            tail += r.row(k).tail(r.cols() - k).squaredNorm();
-            if (std::sqrt(tail) > tol) break;
-            rank = k;
-        }
+        Matrix c = Matrix::Zero(rank, f.cols());
+        for (Eigen::Index j = 0; j < f.cols(); ++j)
+            for (Eigen::Index i = 0; i < std::min(rank, j + 1); ++i) c(i, order[static_cast<std::size_t>(j)]) = f(i, j);
+        return c;
     }
 };
 
@@ -181,10 +216,10 @@ struct LowRank {
 // orthogonal factor of c'.
 Matrix rowSpaceAndNullSpace(const Matrix& c) { return Eigen::HouseholderQR<Matrix>(c.transpose()).householderQ(); }
 
-// Worth going through the rank: small enough for the probe to be cheap next
-// to a full decomposition, and of a rank low enough to pay for it.
+// The probe of the rank is tried up to this size (its work is small beside
+// any full decomposition, and the matrices of low rank that the analyses
+// decompose are of the number of genes of a discriminant analysis).
 constexpr Eigen::Index kRankProbeUpTo = 400;
-bool lowRankPays(Eigen::Index rank, Eigen::Index n) { return rank * 4 <= n; }
 
 bool isSymmetric(const mwArray& a) {
     ConstMap x = view(a);
@@ -234,7 +269,7 @@ struct Svd {
         }
         if (std::max(x.rows(), x.cols()) <= kRankProbeUpTo) {
             LowRank probe(x);
-            if (lowRankPays(probe.rank, n)) {
+            if (probe.low) {
                 ofLowRank(probe, wantU, wantV, full);
                 return;
             }
@@ -248,7 +283,7 @@ private:
     // the others 0; U = [Q1 * Y, the other columns of Q] and V = [X, a basis
     // of the null space of C], both orthonormal.
     void ofLowRank(const LowRank& probe, bool wantU, bool wantV, bool full) {
-        const Eigen::Index m = probe.qr.rows(), n = probe.qr.cols(), r = probe.rank, k = std::min(m, n);
+        const Eigen::Index m = probe.f.rows(), n = probe.f.cols(), r = probe.rank, k = std::min(m, n);
         s = Eigen::VectorXd::Zero(k);
         if (wantU) U = probe.q(full ? m : k);
         if (wantV) V = Matrix::Identity(n, full ? n : k);
@@ -626,7 +661,7 @@ struct GeneralEigen {
         const Eigen::Index n = a.rows();
         if (n >= 16 && n <= kRankProbeUpTo) {
             LowRank probe(a);
-            if (lowRankPays(probe.rank, n)) {
+            if (probe.low) {
                 ofLowRank(probe);
                 return;
             }
@@ -686,7 +721,7 @@ private:
     // that of the QR decomposition instead of the QR iterations on the whole
     // matrix.
     void ofLowRank(const LowRank& probe) {
-        const Eigen::Index n = probe.qr.rows(), r = probe.rank;
+        const Eigen::Index n = probe.f.rows(), r = probe.rank;
         const Matrix q1 = probe.q(r), c = probe.c();
         values = Eigen::VectorXcd::Zero(n);
         vectors.resize(n, n);
