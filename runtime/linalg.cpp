@@ -3,21 +3,26 @@
 // slowly.
 //
 // Which routine serves was chosen by measurement on the sizes the analyses
-// meet (single-threaded OpenBLAS, its serial build, and Eigen built for the
-// machine's instruction set):
+// meet (OpenBLAS's serial build, and Eigen built for the machine's
+// instruction set), in the functions below:
 // - products and cross-products of any size: OpenBLAS's dgemm and dsyrk,
 //   1.5 times Eigen's speed on large operands, and taking a transposed
 //   operand as it lies;
-// - symmetric eigen-decompositions (and with them the singular values of a
-//   symmetric matrix and its pseudo-inverse): Eigen's solver below 100 rows,
-//   LAPACK's dsyevd from there (1.3 to 2 times faster at 200);
-// - general singular value decompositions: Eigen's one-sided Jacobi below 16
-//   columns and for matrices of low numerical rank (pinv(within) * between:
-//   20 times faster than any other there), LAPACK's dgesdd otherwise (1.5
-//   times Eigen's divide and conquer);
+// - symmetric eigen-decompositions (and with them the singular value
+//   decomposition of a symmetric matrix and its pseudo-inverse): Eigen's
+//   solver below 100 rows, which is the fastest there, LAPACK's dsyevd from
+//   there (1.3 to 2 times Eigen's at 200);
+// - pseudo-inverses of symmetric matrices: of a positive definite one, the
+//   inverse from its Cholesky factor; of a semidefinite one, the eigenproblem
+//   of its rank through the pivoted Cholesky factor (pinvOfSemidefinite);
+// - general singular value decompositions: Eigen's Jacobi below 16 columns,
+//   the route through the rank for matrices of low numerical rank (LowRank;
+//   pinv(within) * between is one: 5 to 20 times faster than any solver on
+//   the whole matrix), LAPACK's dgesdd otherwise (1.5 times Eigen's divide
+//   and conquer);
 // - general eigen-decompositions: for a matrix of low numerical rank, the
-//   small eigenproblem of its range (below); otherwise Eigen's solver below
-//   100 rows and LAPACK's dgeev from there.
+//   small eigenproblem of its range (GeneralEigen); otherwise Eigen's solver
+//   below 100 rows and LAPACK's dgeev from there.
 #include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>

@@ -26,6 +26,11 @@ enum mxClassID : int {
 
 using mwDims = std::vector<std::size_t>;
 
+// Blocks of `bytes` bytes on a 64-byte boundary for the elements of arrays,
+// and their release (with the same size); std::bad_alloc when none is left.
+void* mxAllocStorage(std::size_t bytes);
+void mxFreeStorage(void* p, std::size_t bytes) noexcept;
+
 // The allocator of the elements of run-time arrays.
 // - Every block starts on a 64-byte boundary (a cache line, and a multiple of
 //   every vector width): the kernels of a product peel off unaligned leading
@@ -35,11 +40,6 @@ using mwDims = std::vector<std::size_t>;
 //   initialised): an operation that writes every element of its result does
 //   not pay for zero-filling it first. Zero-filled storage is asked for
 //   explicitly (mxCreateArray, assign).
-// Blocks of `bytes` bytes on a 64-byte boundary for the elements of arrays,
-// and their release (with the same size); std::bad_alloc when none is left.
-void* mxAllocStorage(std::size_t bytes);
-void mxFreeStorage(void* p, std::size_t bytes) noexcept;
-
 template <class T>
 struct mxStorageAllocator {
     using value_type = T;
