@@ -51,5 +51,49 @@ QV_DECLARE_HOOKS(basic_pca)
 mwArray pca_model(mwArray* loads, mwArray data, mwArray v, mwArray unused, mwArray lv);
 QV_DECLARE_HOOKS(pca_model)
 
-// The statistics functions the modules call (dist, with its hooks).
-#include "runtime/stats.h"
+// Gene selection.
+// [genes, univf, lamda, pvalues] = unif(data, tree, threshold, cutoff)
+mwArray unif(mwArray* univf, mwArray* lamda, mwArray* pvalues, mwArray data, mwArray tree, mwArray threshold,
+             mwArray cutoff);
+QV_DECLARE_HOOKS(unif)
+// [new_data, kept_genes] = removelow(data, loads, threshold)
+mwArray removelow(mwArray* kept_genes, mwArray data, mwArray loads, mwArray threshold);
+QV_DECLARE_HOOKS(removelow)
+// [angles, freq, bin_centers] = calcang(loads, hist_bins, x_pc, y_pc)
+mwArray calcang(mwArray* freq, mwArray* bin_centers, mwArray loads, mwArray hist_bins, mwArray x_pc, mwArray y_pc);
+QV_DECLARE_HOOKS(calcang)
+// [new_data, kept_genes] = choosebyangle(data, angles, min_angle, max_angle)
+mwArray choosebyangle(mwArray* kept_genes, mwArray data, mwArray angles, mwArray min_angle, mwArray max_angle);
+QV_DECLARE_HOOKS(choosebyangle)
+
+// Statistics functions (stats/). The F and beta functions take three
+// arguments; a caller may leave trailing ones out (absentArgument()), which
+// raises "Requires three input arguments.". Arguments that are not scalars must
+// have one size, and scalars are expanded to it.
+const mwArray& absentArgument() noexcept;
+// z = dist(w, p): z(i, j) is the Euclidean distance between row i of w (S x R)
+// and column j of p (R x Q). A column count of w other than the row count of p
+// raises "Inner matrix dimensions do not match.".
+mwArray dist(mwArray w, mwArray p);
+QV_DECLARE_HOOKS(dist)
+// y = range(x): max(x) - min(x), along the first dimension whose size is not 1.
+mwArray range(mwArray x);
+QV_DECLARE_HOOKS(range)
+// [a, b, c] = distchck(a, b, c): the three arguments expanded to their common size.
+mwArray distchck(mwArray* b_out, mwArray* c_out, mwArray a, mwArray b, mwArray c);
+QV_DECLARE_HOOKS(distchck)
+// p = fcdf(x, v1, v2): the F distribution function with v1 and v2 degrees of freedom.
+mwArray fcdf(mwArray x, mwArray v1 = absentArgument(), mwArray v2 = absentArgument());
+QV_DECLARE_HOOKS(fcdf)
+// x = finv(p, v1, v2): its inverse, the p-quantile.
+mwArray finv(mwArray p, mwArray v1 = absentArgument(), mwArray v2 = absentArgument());
+QV_DECLARE_HOOKS(finv)
+// x = betainv(p, a, b): the inverse of the beta distribution function, by Newton's method.
+mwArray betainv(mwArray p, mwArray a = absentArgument(), mwArray b = absentArgument());
+QV_DECLARE_HOOKS(betainv)
+// p = betacdf(x, a, b): the beta distribution function, the regularised incomplete beta function.
+mwArray betacdf(mwArray x, mwArray a = absentArgument(), mwArray b = absentArgument());
+QV_DECLARE_HOOKS(betacdf)
+// y = betapdf(x, a, b): the beta density.
+mwArray betapdf(mwArray x, mwArray a = absentArgument(), mwArray b = absentArgument());
+QV_DECLARE_HOOKS(betapdf)

@@ -34,29 +34,30 @@ struct ModuleHooks {
 };
 #define QV_HOOKS(fn) ModuleHooks{initModule_##fn, termModule_##fn}
 
-inline mwArray* arrayOfHandle(jlong handle) noexcept {
-    return reinterpret_cast<mwArray*>(static_cast<std::intptr_t>(handle));
-}
+// Handles as Java holds them. The run-time makes and resolves them (see
+// mclHandleOf): a handle that names no live object resolves to null.
+inline mwArray* arrayOfHandle(jlong handle) noexcept { return mclArrayOfHandle(static_cast<std::uint64_t>(handle)); }
 
-inline jlong handleOfArray(mwArray* object) noexcept {
-    return static_cast<jlong>(reinterpret_cast<std::intptr_t>(object));
-}
+inline jlong handleOfArray(const mwArray* object) noexcept { return static_cast<jlong>(mclHandleOf(object)); }
 
 namespace jnicall {
 
 constexpr const char* kExceptionClass = "matlab/MathLibException";
 
-// A handle that names no live matrix object is refused before anything reads
-// through it: dereferencing it would bring the virtual machine down.
-inline void checkHandle(jlong handle, bool isInput, std::size_t position) {
-    if (handle == 0 && !isInput) return;
+// The object a handle names (null for a result handle 0). A handle that names
+// no live matrix object is refused before anything reads through it:
+// dereferencing it would bring the virtual machine down, or reach another
+// caller's object that now lives at its address.
+inline mwArray* checkHandle(jlong handle, bool isInput, std::size_t position) {
+    if (handle == 0 && !isInput) return nullptr;
+    mwArray* object = arrayOfHandle(handle);
+    if (object) return object;
     std::string what = std::string(isInput ? "Input" : "Result") + " handle " + std::to_string(position);
     if (handle == 0)
         throw mwLogicError(what + " is 0: an input must name a matrix object.", __FILE__, __LINE__,
                            "Pass the handle of a matrix object made by matlab.NativeMatrix.");
-    if (!mclIsHeapArray(arrayOfHandle(handle)))
-        throw mwLogicError(what + " names no live matrix object (never made, or already freed).", __FILE__,
-                           __LINE__, "Pass the handle of a matrix object made by matlab.NativeMatrix and not yet freed.");
+    throw mwLogicError(what + " names no live matrix object (never made, or already freed).", __FILE__, __LINE__,
+                       "Pass the handle of a matrix object made by matlab.NativeMatrix and not yet freed.");
 }
 
 template <class... P>
@@ -65,15 +66,15 @@ constexpr std::size_t resultCount() {
 }
 
 template <std::size_t R, std::size_t N, std::size_t K>
-decltype(auto) argument(const std::array<jlong, N>& handles, std::array<mwArray, N - R>& inputs) {
-    if constexpr (K < R) return arrayOfHandle(handles[K]);
+decltype(auto) argument(const std::array<mwArray*, N>& objects, std::array<mwArray, N - R>& inputs) {
+    if constexpr (K < R) return objects[K];
     else return mwArray(inputs[K - R]);  // passed by value: shares the input copy's data
 }
 
 template <std::size_t R, std::size_t N, class... P, std::size_t... K>
-mwArray invoke(mwArray (*analysis)(P...), const std::array<jlong, N>& handles, std::array<mwArray, N - R>& inputs,
+mwArray invoke(mwArray (*analysis)(P...), const std::array<mwArray*, N>& objects, std::array<mwArray, N - R>& inputs,
                std::index_sequence<K...>) {
-    return analysis(argument<R, N, K>(handles, inputs)...);
+    return analysis(argument<R, N, K>(objects, inputs)...);
 }
 
 }  // namespace jnicall
@@ -88,11 +89,13 @@ jlong callAnalysis(JNIEnv* env, mwArray (*analysis)(P...), std::initializer_list
     std::lock_guard<std::recursive_mutex> lock(mclProcessLock());
     try {
         mwArray local;
-        for (std::size_t k = 0; k < N; ++k) jnicall::checkHandle(handles[k], k >= R, k < R ? k + 2 : k - R + 1);
+        std::array<mwArray*, N> objects;  // each handle resolved once
+        for (std::size_t k = 0; k < N; ++k)
+            objects[k] = jnicall::checkHandle(handles[k], k >= R, k < R ? k + 2 : k - R + 1);
         for (const ModuleHooks& h : hooks) h.init();
         std::array<mwArray, N - R> inputs;
-        for (std::size_t k = R; k < N; ++k) inputs[k - R] = *arrayOfHandle(handles[k]);
-        local = jnicall::invoke<R, N>(analysis, handles, inputs, std::make_index_sequence<N>{});
+        for (std::size_t k = R; k < N; ++k) inputs[k - R] = *objects[k];
+        local = jnicall::invoke<R, N>(analysis, objects, inputs, std::make_index_sequence<N>{});
         for (const ModuleHooks& h : hooks) h.term();
         mwArray* object = new mwArray(local);  // null when memory is exhausted: 0, no exception
         return handleOfArray(object);

@@ -38,4 +38,28 @@ JNIEXPORT jlong JNICALL Java_matlab_Quorvex_nativePca_1model(JNIEnv* env, jclass
     return callAnalysis(env, pca_model, {QV_HOOKS(pca_model)}, loads, data, v, unused, lv);
 }
 
+JNIEXPORT jlong JNICALL Java_matlab_Quorvex_nativeUnif(JNIEnv* env, jclass, jlong univf, jlong lamda, jlong pvalues,
+                                                        jlong data, jlong tree, jlong threshold, jlong cutoff) {
+    return callAnalysis(env, unif,
+                        {QV_HOOKS(unif), QV_HOOKS(autosc), QV_HOOKS(fcdf), QV_HOOKS(finv), QV_HOOKS(msort),
+                         QV_HOOKS(range), QV_HOOKS(distchck), QV_HOOKS(betainv), QV_HOOKS(betacdf), QV_HOOKS(betapdf)},
+                        univf, lamda, pvalues, data, tree, threshold, cutoff);
+}
+
+JNIEXPORT jlong JNICALL Java_matlab_Quorvex_nativeRemovelow(JNIEnv* env, jclass, jlong kept_genes, jlong data,
+                                                             jlong loads, jlong threshold) {
+    return callAnalysis(env, removelow, {QV_HOOKS(removelow)}, kept_genes, data, loads, threshold);
+}
+
+JNIEXPORT jlong JNICALL Java_matlab_Quorvex_nativeCalcang(JNIEnv* env, jclass, jlong freq, jlong bin_centers,
+                                                           jlong loads, jlong hist_bins, jlong x_pc, jlong y_pc) {
+    return callAnalysis(env, calcang, {QV_HOOKS(calcang)}, freq, bin_centers, loads, hist_bins, x_pc, y_pc);
+}
+
+JNIEXPORT jlong JNICALL Java_matlab_Quorvex_nativeChoosebyangle(JNIEnv* env, jclass, jlong kept_genes, jlong data,
+                                                                 jlong angles, jlong min_angle, jlong max_angle) {
+    return callAnalysis(env, choosebyangle, {QV_HOOKS(choosebyangle)}, kept_genes, data, angles, min_angle,
+                        max_angle);
+}
+
 }  // extern "C"

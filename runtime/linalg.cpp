@@ -384,8 +384,20 @@ mwArray operator*(const mwArray& a, const mwArray& b) {
     // An empty inner dimension sums nothing (zeros); an empty result has no
     // storage to write.
     if (a.cols() == 0 || a.rows() == 0 || b.cols() == 0) return mwArray::zeros(a.rows(), b.cols());
-    mwArray r = unfilled({a.rows(), b.cols()});
     const Factor x = factorOf(a), y = factorOf(b);
+    if (a.rows() == 1 && b.cols() == 1) {
+        // A row times a column: the products added first to last, starting
+        // from 0, each rounded before it is added, as a loop over the pair
+        // reads; the gene selection's per-gene kernel forms exactly these
+        // sums. Both are vectors, so their elements lie in order however
+        // they are transposed.
+        const double* u = x.m->data();
+        const double* v = y.m->data();
+        double total = 0;
+        for (std::size_t k = 0, n = a.cols(); k < n; ++k) total += u[k] * v[k];
+        return mwArray(total);
+    }
+    mwArray r = unfilled({a.rows(), b.cols()});
     // a * a' (and so x' * x, with a = x'): the product is symmetric, so only
     // one triangle is computed, in half the work, and mirrored. The result is
     // then exactly symmetric, as a scatter or cross-product matrix is, which a

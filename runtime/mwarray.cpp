@@ -6,7 +6,7 @@
 #include <mutex>
 #include <new>
 #include <thread>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "runtime/handlers.h"
 
@@ -55,10 +55,21 @@ std::size_t product(const mwDims& dims) {
     return n;
 }
 
+// The live heap blocks and their tags. One hash lookup under the lock per
+// handle resolved.
 struct HeapRegistry {
     std::mutex mutex;
-    std::unordered_set<const void*> blocks;
+    std::unordered_map<const void*, std::uint16_t> blocks;
+    std::uint16_t lastTag = 0;
+
+    std::uint16_t nextTag() noexcept {
+        if (++lastTag == 0) lastTag = 1;  // 0 is kept for what is not a handle
+        return lastTag;
+    }
 };
+
+constexpr unsigned kAddressBits = 48;
+constexpr std::uint64_t kAddressMask = (std::uint64_t{1} << kAddressBits) - 1;
 
 HeapRegistry& registry() noexcept {
     static HeapRegistry* r = new HeapRegistry;  // never destroyed: see sharedRef
@@ -373,10 +384,14 @@ void* mclMalloc(std::size_t size) noexcept {
     if (failingMallocs.load() > 0 && failingMallocs.fetch_sub(1) > 0) return nullptr;
     void* p = std::malloc(size ? size : 1);
     if (!p) return nullptr;
+    if (reinterpret_cast<std::uintptr_t>(p) & ~kAddressMask) {  // no handle could name it
+        std::free(p);
+        return nullptr;
+    }
     HeapRegistry& r = registry();
     try {
         std::lock_guard<std::mutex> lock(r.mutex);
-        r.blocks.insert(p);
+        r.blocks.insert_or_assign(p, r.nextTag());
     } catch (...) {
         std::free(p);
         return nullptr;
@@ -394,11 +409,24 @@ void mxFree(void* p) noexcept {
     std::free(p);
 }
 
-bool mclIsHeapArray(const void* p) noexcept {
-    if (!p) return false;
+std::uint64_t mclHandleOf(const void* object) noexcept {
+    if (!object) return 0;
     HeapRegistry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
-    return r.blocks.count(p) != 0;
+    auto it = r.blocks.find(object);
+    if (it == r.blocks.end()) return 0;
+    return std::uint64_t{it->second} << kAddressBits | reinterpret_cast<std::uintptr_t>(object);
+}
+
+mwArray* mclArrayOfHandle(std::uint64_t handle) noexcept {
+    const auto tag = static_cast<std::uint16_t>(handle >> kAddressBits);
+    if (tag == 0) return nullptr;  // 0, or a bare address: no handle
+    const void* address = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(handle & kAddressMask));
+    HeapRegistry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    auto it = r.blocks.find(address);
+    if (it == r.blocks.end() || it->second != tag) return nullptr;
+    return static_cast<mwArray*>(const_cast<void*>(address));
 }
 
 std::size_t mclHeapArrayCount() noexcept {

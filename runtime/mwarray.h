@@ -195,11 +195,26 @@ mxArray_tag* mxCreateArray(mxClassID cls, const mwDims& dims);
 mxArray_tag* mxCreateUninitArray(mxClassID cls, const mwDims& dims);
 
 // The allocator of the heap mwArray objects behind handles. Every block it
-// hands out is registered until mxFree releases it, so a handle can be tested
-// for naming a live object before it is dereferenced.
+// hands out is registered until mxFree releases it, with a tag of 16 bits
+// that the registry draws anew at every allocation and never makes 0.
 void* mclMalloc(std::size_t size) noexcept;
 void mxFree(void* p) noexcept;
-bool mclIsHeapArray(const void* p) noexcept;
+
+// A handle names a heap object by its address in the low 48 bits (every user
+// address of x86-64 lies below 2^47; mclMalloc gives out no block it could not
+// name) and its tag in the high 16 bits. A handle that outlived its object is
+// refused even when its address has since been handed out again, because the
+// new object carries another tag; 0 and a bare address (tag 0) never name an
+// object. Tags repeat only after 65535 allocations, so a stale handle can be
+// taken for a new object at its old address only if exactly a multiple of
+// 65535 allocations separates the two.
+std::uint64_t mclHandleOf(const void* object) noexcept;  // 0 when object is no live heap object
+mwArray* mclArrayOfHandle(std::uint64_t handle) noexcept; // null when the handle names no live object
+
+// Whether a pointer that the caller holds is a live heap object. A handle
+// is resolved with mclArrayOfHandle instead: an address alone cannot tell an
+// object from a later one at the same place.
+inline bool mclIsHeapArray(const void* p) noexcept { return mclHandleOf(p) != 0; }
 std::size_t mclHeapArrayCount() noexcept;
 // For tests: make the next `count` calls of mclMalloc give no memory.
 void mclFailNextMallocs(int count) noexcept;

@@ -93,6 +93,19 @@ mwArray svd(const mwArray& a);  // the column of singular values
 mwArray eig(mwArray* D, const mwArray& a);
 mwArray norm(const mwArray& a);  // 2-norm: Euclidean length of a vector, largest singular value of a matrix
 mwArray corrcoef(const mwArray& a);  // Pearson correlations between the columns (a vector is one variable)
+// (runtime/norms.cpp) norm(a, p) for p = 1, 2 or Inf: a vector's own p-norm, or
+// the matrix norm (largest column sum of magnitudes, largest singular value,
+// largest row sum of magnitudes). NaN in a gives NaN; an empty a gives 0.
+mwArray norm(const mwArray& a, const mwArray& p);
+// (runtime/nullspace.cpp) null(a, 'r'): the rational basis of the null space of
+// the m x n matrix a, n x (n - r), from its reduced row echelon form (the pivot
+// of largest magnitude in each column, the first on ties; an entry counts as
+// zero at or below max(m, n) * eps * norm(a, Inf)). Column t belongs to the
+// t-th non-pivot column f: 1 in row f, 0 in the rows of the other non-pivot
+// columns, and in the row of each pivot column the negated reduced entry in
+// that pivot's row and column f. n x 0 when every column has a pivot. NaN or
+// Inf in a, or another option than 'r', is an error.
+mwArray null(const mwArray& a, const mwArray& option);
 
 // ---- reductions -----------------------------------------------------------
 mwArray sum(const mwArray& a);
@@ -117,6 +130,10 @@ mwArray min(mwArray* index, const mwArray& a, const mwArray& b, const mwArray& d
 
 // ---- finding, sorting and sets --------------------------------------------
 mwArray find(const mwArray& a);  // positions of nonzero elements, column-major
+// [rows, cols] = find(a): the row numbers of the nonzero elements, column by
+// column, top to bottom; cols (when given) receives their column numbers. Both
+// are columns, or rows when a is a single row.
+mwArray find(mwArray* cols, const mwArray& a);
 // Ascending and stable, NaN after every number, along the first non-singleton
 // dimension; index (when given) receives the 1-based positions in the input's shape.
 mwArray sort(mwArray* index, const mwArray& a);
@@ -125,6 +142,33 @@ mwArray sort(const mwArray& a);
 mwArray unique(const mwArray& a);
 // The distinct values of a that are not in b, ascending, in the orientation unique gives a.
 mwArray setdiff(const mwArray& a, const mwArray& b);
+
+// ---- special values and functions (runtime/special.cpp) -------------------
+mwArray isnan(const mwArray& a);  // 1 where an element is NaN
+mwArray floor(const mwArray& a);  // elementwise, towards -Inf; NaN and infinities as they are
+// betainc(x, a, b): the regularised incomplete beta function I_x(a, b),
+// elementwise, with scalar expansion. NaN where an argument is NaN or outside
+// its domain (x in [0, 1], a and b not negative and not both 0).
+mwArray betainc(const mwArray& x, const mwArray& a, const mwArray& b);
+
+// ---- histogram (runtime/hist.cpp) ------------------------------------------
+// [counts, centers] = hist(y, bins): the number of elements of y in each bin,
+// and the bins' centres, both rows. A scalar `bins` of n (a positive integer)
+// makes n bins of equal width that span the smallest to the largest value of y
+// (all values equal, or none: bins of width 1 around that value, or around 0);
+// a vector gives the centres themselves, ascending, with the boundaries halfway
+// between neighbours. The first and last bins reach below and above every
+// value, a value on a boundary counts in the lower bin, and NaN counts nowhere.
+mwArray hist(mwArray* centers, const mwArray& y, const mwArray& bins);
+
+// ---- formatted text output (runtime/format.cpp) ----------------------------
+// fprintf(format, values): the format written to the print path with each
+// conversion (%d %i %u %f %e %g %E %G %x %o %c %s, with flags, width and
+// precision; %% a percent sign) taking the next element of values, column by
+// column. The format is used again while elements remain and ends at the first
+// conversion that finds none. The escapes of the text are those of its source.
+void fprintf(const mwArray& format, const mwArray& values);
+void fprintf(const mwArray& format);
 
 // ---- random numbers (process-wide generator) -------------------------------
 // Uniform on the open interval (0, 1). The generator starts, when the process

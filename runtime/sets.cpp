@@ -28,6 +28,23 @@ mwArray find(const mwArray& a) {
                           : mwArray::fromColumnMajor({count, 1}, std::move(found));
 }
 
+mwArray find(mwArray* cols, const mwArray& a) {
+    requireValue(a);
+    const std::size_t R = a.rows(), C = a.cols();
+    std::vector<double> rows, columns;
+    for (std::size_t j = 0; j < C; ++j)
+        for (std::size_t i = 0; i < R; ++i)
+            if (a.get(i, j) != 0) {
+                rows.push_back(static_cast<double>(i + 1));
+                columns.push_back(static_cast<double>(j + 1));
+            }
+    const std::size_t count = rows.size();
+    const bool zeroByZero = a.ndims() == 2 && R == 0 && C == 0;  // as the one-result find gives it
+    const mwDims shape = zeroByZero ? mwDims{0, 0} : isRowShaped(a) ? mwDims{1, count} : mwDims{count, 1};
+    if (cols) *cols = mwArray::fromColumnMajor(shape, std::move(columns));
+    return mwArray::fromColumnMajor(shape, std::move(rows));
+}
+
 // Distinct values, ascending. NaN never equals itself, so every NaN is a
 // value of its own, and they come last; -0 and +0 are one value. An operand
 // without elements is returned as it is.
@@ -36,7 +53,7 @@ mwArray unique(const mwArray& a) {
     if (a.isEmpty()) return a;
     std::vector<double> v(a.data(), a.data() + a.numel());
     auto firstNaN = std::partition(v.begin(), v.end(), [](double x) { return !std::isnan(x); });
-    std::sort(v.begin(), firstNaN);
+    if (!std::is_sorted(v.begin(), firstNaN)) std::sort(v.begin(), firstNaN);  // often sorted already
     auto last = std::unique(v.begin(), firstNaN);
     last = std::move(firstNaN, v.end(), last);
     v.erase(last, v.end());

@@ -4,8 +4,10 @@ package matlab;
  * Creates, reads and frees the native matrix objects whose handles the analyses take and return.
  *
  * <p>Every handle made here, and every handle an analysis returns, is owned by the caller and must be
- * given back to {@link #free(long)} once. A handle that names no live matrix object is refused with an
- * {@link IllegalArgumentException}.
+ * given back to {@link #free(long)} once. A handle is any non-zero {@code long}, negative ones included.
+ * A handle that names no live matrix object is refused with an {@link IllegalArgumentException}; this
+ * holds for the handle of a freed object even when a new object has since been made at the same place in
+ * memory, so a stale handle can neither read nor free another caller's object.
  */
 public final class NativeMatrix {
     static {

@@ -17,9 +17,11 @@ void throwIllegalArgument(JNIEnv* env, const char* message) {
 }
 
 // The object behind a handle, or null with IllegalArgumentException pending.
+// A handle whose object was freed is refused even when its address holds a
+// newer object: that object belongs to another handle.
 mwArray* liveObject(JNIEnv* env, jlong h) {
     mwArray* object = arrayOfHandle(h);
-    if (!mclIsHeapArray(object)) {
+    if (!object) {
         throwIllegalArgument(env, h == 0 ? "handle 0 names no matrix object"
                                          : "the handle names no live matrix object (never made, or already freed)");
         return nullptr;

@@ -10,11 +10,13 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "runtime/mwarray.h"
+#include "runtime/mwexception.h"
 
 inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 inline constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -96,4 +98,25 @@ inline double maxAbs(const mwArray& a) {
         d = std::max(d, e);
     }
     return d;
+}
+
+// The message of the error of the mwException family that f() raises, or
+// "(no error)".
+template <class F>
+std::string errorOf(F f) {
+    try {
+        f();
+    } catch (const mwException& e) {
+        return e.message();
+    }
+    return "(no error)";
+}
+
+// A rows x cols matrix of independent standard normal values, the same for the same seed.
+inline mwArray randomMatrix(std::size_t rows, std::size_t cols, unsigned seed) {
+    std::mt19937_64 gen(seed);
+    std::normal_distribution<double> normal;
+    std::vector<double> v(rows * cols);
+    for (double& x : v) x = normal(gen);
+    return mwArray::fromColumnMajor({rows, cols}, std::move(v));
 }

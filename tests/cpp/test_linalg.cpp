@@ -10,7 +10,7 @@
 
 #include "runtime/mwexception.h"
 #include "runtime/ops.h"
-#include "runtime/stats.h"
+#include "include/quorvex.h"
 #include "tests/cpp/matrix_testing.h"
 
 namespace {
@@ -21,26 +21,9 @@ mwArray eye(std::size_t n) {
     return r;
 }
 
-mwArray randomMatrix(std::size_t rows, std::size_t cols, unsigned seed) {
-    std::mt19937_64 gen(seed);
-    std::normal_distribution<double> normal;
-    std::vector<double> v(rows * cols);
-    for (double& x : v) x = normal(gen);
-    return mwArray::fromColumnMajor({rows, cols}, std::move(v));
-}
-
 // A rows x cols matrix of rank `rank` (the product of two random factors).
 mwArray lowRank(std::size_t rows, std::size_t cols, std::size_t rank, unsigned seed) {
     return randomMatrix(rows, rank, seed) * randomMatrix(rank, cols, seed + 100);
-}
-
-std::string errorOf(void (*f)()) {
-    try {
-        f();
-    } catch (const mwException& e) {
-        return e.message();
-    }
-    return "(no error)";
 }
 
 // ---- products ----------------------------------------------------------------------
@@ -67,6 +50,26 @@ TEST(CrossProduct, IsExactlySymmetric) {
         for (std::size_t k = 0; k < 37; ++k) s += x.get(k, 3) * y.get(k, 1);
         return s;
     }(), 1e-12);
+}
+
+// A row times a column adds its products first to last from 0, each rounded
+// before it is added, to the last bit (the gene selection's kernel forms the
+// same sums), transposed or not, large or small, a cross-product or not.
+TEST(CrossProduct, RowTimesColumnAddsInOrder) {
+    for (std::size_t n : {1u, 7u, 37u, 5000u}) {
+        const mwArray u = randomMatrix(n, 1, 66), v = randomMatrix(n, 1, 67);
+        auto loopSum = [n](const mwArray& x, const mwArray& y) {
+            double t = 0;
+            for (std::size_t k = 0; k < n; ++k) {
+                const double p = x.get(k) * y.get(k);
+                t += p;
+            }
+            return mwArray(t);
+        };
+        EXPECT_TRUE(Same(ctranspose(u) * v, loopSum(u, v))) << n;
+        EXPECT_TRUE(Same(ctranspose(u) * u, loopSum(u, u))) << n;
+        EXPECT_TRUE(Same(ctranspose(v) * ctranspose(ctranspose(u)), loopSum(v, u))) << n;
+    }
 }
 
 // A large transpose is written out only when read; the product takes it as

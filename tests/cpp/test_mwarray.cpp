@@ -2,6 +2,7 @@
 // print path of the run-time.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +11,10 @@
 #include "runtime/mwarray.h"
 #include "runtime/ops.h"
 #include "tests/cpp/matrix_testing.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" void __sanitizer_purge_allocator();
+#endif
 
 namespace {
 
@@ -99,13 +104,102 @@ TEST(MwArray, HeapObjectsAreRegisteredUntilDeleted) {
     EXPECT_TRUE(mclIsHeapArray(object));
     EXPECT_TRUE(object->sharesWith(v));
     EXPECT_EQ(mclHeapArrayCount(), live + 1);
+    const std::uint64_t h = mclHandleOf(object);
+    EXPECT_EQ(mclArrayOfHandle(h), object);
     delete object;
-    EXPECT_FALSE(mclIsHeapArray(object));  // the address only is compared, never read
+    EXPECT_EQ(mclArrayOfHandle(h), nullptr);
     EXPECT_EQ(mclHeapArrayCount(), live);
     EXPECT_EQ(v.useCount(), 1);
 
     EXPECT_FALSE(mclIsHeapArray(&v)) << "a value on the stack names no heap object";
+    EXPECT_EQ(mclHandleOf(&v), 0u);
     EXPECT_FALSE(mclIsHeapArray(nullptr));
+    EXPECT_EQ(mclHandleOf(nullptr), 0u);
+}
+
+constexpr std::uint64_t kAddressBits = (std::uint64_t{1} << 48) - 1;
+
+std::uint64_t tagOf(std::uint64_t handle) { return handle >> 48; }
+
+// A handle is the object's address and the tag the registry gave it; nothing
+// but that exact pair resolves.
+TEST(MwArray, HandleResolvesOnlyWithItsAddressAndItsTag) {
+    mwArray* object = new mwArray(mwArray::row({1, 2}));
+    ASSERT_NE(object, nullptr);
+    const std::uint64_t h = mclHandleOf(object);
+    EXPECT_EQ(h & kAddressBits, reinterpret_cast<std::uintptr_t>(object));
+    EXPECT_NE(tagOf(h), 0u);
+    EXPECT_EQ(mclArrayOfHandle(h), object);
+
+    struct Case {
+        const char* name;
+        std::uint64_t handle;
+    };
+    const Case refused[] = {
+        {"0", 0},
+        {"the bare address", h & kAddressBits},
+        {"lowest tag bit flipped", h ^ std::uint64_t{1} << 48},
+        {"highest tag bit flipped", h ^ std::uint64_t{1} << 63},
+        {"every tag bit flipped", h ^ ~kAddressBits},
+        {"the next address with the right tag", h + 8},
+        {"an address never handed out with the right tag", (h & ~kAddressBits) | 0x1000},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(mclArrayOfHandle(c.handle), nullptr);
+    }
+    EXPECT_EQ(object->numel(), 2u) << "a refused handle leaves the object alone";
+    delete object;
+}
+
+// A create/free loop hands the same addresses out again and again: the handle
+// of a freed object must stay refused when its address holds a new object,
+// and the new object's own handle must resolve.
+TEST(MwArray, StaleHandleIsRefusedOnceItsAddressIsReused) {
+    const mwArray v(7.0);
+    mwArray* first = new mwArray(v);
+    ASSERT_NE(first, nullptr);
+    const std::uint64_t stale = mclHandleOf(first);
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(first);
+    delete first;
+    EXPECT_EQ(mclArrayOfHandle(stale), nullptr);
+
+    // The address comes back at once from a plain allocator. AddressSanitizer
+    // holds freed blocks back in a quarantine of some hundred megabytes, which
+    // would take millions of objects to push through: it is emptied first.
+#if defined(__SANITIZE_ADDRESS__)
+    __sanitizer_purge_allocator();
+#endif
+    mwArray* reused = nullptr;
+    for (long k = 0; k < 20'000'000 && !reused; ++k) {
+        mwArray* object = new mwArray(v);
+        ASSERT_NE(object, nullptr);
+        if (reinterpret_cast<std::uintptr_t>(object) == address) reused = object;
+        else delete object;
+    }
+    ASSERT_NE(reused, nullptr) << "the address was never handed out again";
+    const std::uint64_t fresh = mclHandleOf(reused);
+    EXPECT_EQ(fresh & kAddressBits, stale & kAddressBits);
+    EXPECT_NE(tagOf(fresh), tagOf(stale));
+    EXPECT_EQ(mclArrayOfHandle(stale), nullptr);
+    EXPECT_EQ(mclArrayOfHandle(fresh), reused);
+    delete reused;
+}
+
+// Through a whole cycle of the 16-bit tags (and past its wrap) every
+// allocation gets a tag unlike the one before it, and never 0.
+TEST(MwArray, TagsChangeWithEveryAllocationAndAreNeverZero) {
+    const mwArray v(1.0);
+    std::uint64_t previous = 0;
+    for (long k = 0; k < 70'000; ++k) {
+        mwArray* object = new mwArray(v);
+        ASSERT_NE(object, nullptr);
+        const std::uint64_t tag = tagOf(mclHandleOf(object));
+        delete object;
+        ASSERT_NE(tag, 0u) << "allocation " << k;
+        ASSERT_NE(tag, previous) << "allocation " << k;
+        previous = tag;
+    }
 }
 
 TEST(MwArray, ExhaustedHeapGivesNullWithoutConstructing) {

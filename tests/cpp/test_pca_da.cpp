@@ -25,15 +25,6 @@ void expectEqualUpToSign(const mwArray& actual, const std::vector<double>& expec
     for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_NEAR(sign * actual.get(k), expected[k], tol) << k;
 }
 
-std::string errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const mwException& e) {
-        return e.message();
-    }
-    return "(no error)";
-}
-
 // n samples in classes given by `labels`, m variables: noise plus a class shift
 // on every variable, so that the classes separate.
 mwArray labelledData(const std::vector<double>& labels, std::size_t m, unsigned seed) {

@@ -17,17 +17,6 @@
 
 namespace {
 
-// The message of the run-time error that `f` raises, or "" when none.
-template <class F>
-std::string errorOf(F f) {
-    try {
-        f();
-    } catch (const mwRuntimeError& e) {
-        return e.message();
-    }
-    return "";
-}
-
 const char* const kIndexExceeds = "Index exceeds matrix dimensions.";
 const char* const kBadSubscript = "Subscript indices must either be real positive integers or logicals.";
 const char* const kInner = "Inner matrix dimensions must agree.";

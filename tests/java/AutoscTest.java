@@ -142,11 +142,16 @@ class AutoscTest extends HandleOwner {
         assertFalse(out.contains("WARNING"), out);
     }
 
-    /** Handle roles: a live object, 0, a freed object, a handle never made. */
+    /**
+     * Handle roles: a live object, 0, a freed object, a freed object whose address now holds another live
+     * object, a handle never made.
+     */
     static Stream<Arguments> badHandles() {
         return Stream.of(
                 Arguments.of("input 0", "live", "live", "zero", "Input handle 1 is 0"),
                 Arguments.of("input freed", "live", "live", "freed", "Input handle 1 names no live matrix object"),
+                Arguments.of("input stale", "live", "live", "stale", "Input handle 1 names no live matrix object"),
+                Arguments.of("result stale", "live", "stale", "live", "Result handle 3 names no live matrix object"),
                 Arguments.of("input never made", "zero", "zero", "never", "Input handle 1 names no live matrix object"),
                 Arguments.of("result freed", "freed", "live", "live", "Result handle 2 names no live matrix object"),
                 Arguments.of(
@@ -156,11 +161,11 @@ class AutoscTest extends HandleOwner {
     @ParameterizedTest(name = "{0}")
     @MethodSource("badHandles")
     void badHandlesAreRefusedWithAClearMessage(String name, String mxRole, String stdxRole, String xRole, String says) {
-        // Live objects first: a freed block must not be handed out again before the call.
         long live = own(NativeMatrix.scalar(7));
         long liveX = x();
         long freed = NativeMatrix.scalar(1);
         NativeMatrix.free(freed);
+        Stale stale = staleHandle();
         long[] h = new long[3];
         String[] roles = {mxRole, stdxRole, xRole};
         for (int k = 0; k < 3; k++) {
@@ -168,6 +173,7 @@ class AutoscTest extends HandleOwner {
                 case "live": h[k] = k == 2 ? liveX : live; break;
                 case "zero": h[k] = 0; break;
                 case "freed": h[k] = freed; break;
+                case "stale": h[k] = stale.handle(); break;
                 default: h[k] = 12345; break;
             }
         }
@@ -178,6 +184,7 @@ class AutoscTest extends HandleOwner {
         assertTrue(lines[2].startsWith("    " + says), e.getMessage());
         assertEquals("", lines[4]);
         assertData(new double[] {7}, live);
+        assertArrayEquals(new int[] {0, 0}, NativeMatrix.dims(stale.twin()), "the object at the stale address");
 
         // The virtual machine is unharmed: a sound call goes on working.
         assertData(AX, own(Quorvex.nativeAutosc(0, 0, liveX)));

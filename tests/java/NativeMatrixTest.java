@@ -15,7 +15,7 @@ import org.junit.jupiter.params.provider.Arguments;
 import org.junit.jupiter.params.provider.MethodSource;
 
 /** The Java side's matrix library: objects behind handles, their round trips and refusals. */
-class NativeMatrixTest {
+class NativeMatrixTest extends HandleOwner {
     static Stream<Arguments> shapes() {
         return Stream.of(
                 Arguments.of(new int[] {2, 3}, new double[] {1, 2, 3, 4, 5, 6}, new int[] {2, 3}),
@@ -111,5 +111,22 @@ class NativeMatrixTest {
         assertEquals(live + 1, QvTestSupport.heapArrayCount());
         NativeMatrix.free(k);
         assertEquals(live, QvTestSupport.heapArrayCount());
+    }
+
+    @Test
+    void aStaleHandleIsRefusedWhileItsAddressHoldsAnotherObject() {
+        Stale s = staleHandle();
+        assertNotEquals(s.handle(), s.twin(), "the new object carries another tag");
+        long live = QvTestSupport.heapArrayCount();
+        long retagged = s.twin() ^ (1L << 63);
+        for (long h : new long[] {s.handle(), retagged, s.twin() & ADDRESS_BITS}) {
+            assertThrows(IllegalArgumentException.class, () -> NativeMatrix.data(h));
+            assertThrows(IllegalArgumentException.class, () -> NativeMatrix.dims(h));
+            assertThrows(IllegalArgumentException.class, () -> NativeMatrix.isUninitialized(h));
+            assertThrows(IllegalArgumentException.class, () -> NativeMatrix.free(h));
+        }
+        assertEquals(live, QvTestSupport.heapArrayCount(), "free of the stale handle freed nothing");
+        assertArrayEquals(new int[] {0, 0}, NativeMatrix.dims(s.twin()));
+        assertArrayEquals(new double[0], NativeMatrix.data(s.twin()));
     }
 }

@@ -1,16 +1,10 @@
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
-import static org.junit.jupiter.api.Assertions.assertNotEquals;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
-import java.io.IOException;
-import java.nio.file.Files;
-import java.nio.file.Path;
-import java.nio.file.Paths;
 import java.util.Arrays;
 import java.util.Comparator;
-import java.util.List;
 import java.util.stream.IntStream;
 import matlab.MathLibException;
 import matlab.NativeMatrix;
@@ -81,25 +75,8 @@ class PcaDaTest extends HandleOwner {
     private static Mat z;             // the same, autoscaled
     private static int[] class1, class2;
 
-    private long keep(long h) {
-        assertNotEquals(0L, h);
-        return own(h);
-    }
-
     private long handle(Mat m) {
         return keep(NativeMatrix.create(m.rows, m.cols, m.a.clone()));
-    }
-
-    private long row(double[] v) {
-        return keep(NativeMatrix.create(1, v.length, v.clone()));
-    }
-
-    private long scalar(double v) {
-        return keep(NativeMatrix.scalar(v));
-    }
-
-    private long empty() {
-        return keep(NativeMatrix.empty());
     }
 
     private static Mat read(long h) {
@@ -112,20 +89,12 @@ class PcaDaTest extends HandleOwner {
         assertArrayEquals(new int[] {rows, cols}, new int[] {m.rows, m.cols});
     }
 
-    private static double[] parse(String line) {
-        return Arrays.stream(line.trim().split(",")).mapToDouble(Double::parseDouble).toArray();
-    }
-
     @BeforeAll
-    static void loadGolub() throws IOException {
-        Path dir = Paths.get(System.getProperty("qv.data"));
-        List<String> lines = Files.readAllLines(dir.resolve("golub_expression.csv"));
-        lines.removeIf(l -> l.isBlank());
-        n = lines.size();
-        allGenes = parse(lines.get(0)).length;
-        rowMajor = new double[n * allGenes];
-        for (int i = 0; i < n; i++) System.arraycopy(parse(lines.get(i)), 0, rowMajor, i * allGenes, allGenes);
-        labels = parse(Files.readAllLines(dir.resolve("golub_labels.csv")).get(0));
+    static void loadGolub() {
+        n = Golub.SAMPLES;
+        allGenes = Golub.GENES;
+        rowMajor = Golub.rowMajor();
+        labels = Golub.labels();
         assertEquals(38, n);
         assertEquals(3051, allGenes);
         assertEquals(n, labels.length);

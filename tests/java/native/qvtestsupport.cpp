@@ -16,7 +16,7 @@ JNIEXPORT jlong JNICALL Java_QvTestSupport_heapArrayCount(JNIEnv*, jclass) {
 
 // A new matrix object holding the uninitialised value (0 when out of memory).
 JNIEXPORT jlong JNICALL Java_QvTestSupport_newUninitialized(JNIEnv*, jclass) {
-    return static_cast<jlong>(reinterpret_cast<std::intptr_t>(new mwArray(mwArray::uninitialized())));
+    return static_cast<jlong>(mclHandleOf(new mwArray(mwArray::uninitialized())));
 }
 
 }  // extern "C"

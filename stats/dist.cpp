@@ -1,12 +1,13 @@
-// The distance function dist, a module of the run-time's statistics functions.
-//
-// It follows the module frame like the analyses, but holds no library object:
-// it lives in the run-time library itself, which the analyses' libraries start.
-#include "runtime/stats.h"
-
+// The distance function dist: z(i, j) is the Euclidean distance between row i
+// of w and column j of p.
 #include <cmath>
 
 #include "include/frame.h"
+#include "include/quorvex.h"
+
+namespace {
+mwLibraryInitBuiltins library;
+}  // namespace
 
 void initModule_dist() {}
 void termModule_dist() {}

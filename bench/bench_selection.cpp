@@ -1,0 +1,55 @@
+// Timings of the gene selection unif, the inner loop of cross-validation: on
+// the golub data (38 samples x 3051 genes, two classes) and on a random
+// 100 x 50000 matrix in three classes, each at the usual cutoff of 0.95 (the
+// p-values of the selected genes cost a regularised incomplete beta function
+// each) and at the cutoff 1, which selects nothing and so times the rest.
+#include <benchmark/benchmark.h>
+
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "include/quorvex.h"
+#include "tests/cpp/golub_data.h"
+
+namespace {
+
+const LabelledData& golub() { return golubData(QV_DATA_DIR); }
+
+// 100 samples in three classes; one gene in twenty is shifted by its class.
+const LabelledData& wide() {
+    static const LabelledData w = [] {
+        const std::size_t m = 100, n = 50000;
+        std::mt19937_64 gen(7);
+        std::normal_distribution<double> normal;
+        std::vector<double> x(m * n), labels(m);
+        for (std::size_t i = 0; i < m; ++i) labels[i] = static_cast<double>(1 + i % 3);
+        for (std::size_t j = 0; j < n; ++j)
+            for (std::size_t i = 0; i < m; ++i) x[i + j * m] = normal(gen) + (j % 20 == 0 ? 0.5 * labels[i] : 0.0);
+        return LabelledData{mwArray::fromColumnMajor({m, n}, std::move(x)), mwArray::fromColumnMajor({1, m}, labels)};
+    }();
+    return w;
+}
+
+void runUnif(benchmark::State& state, const LabelledData& d, double cutoff) {
+    std::size_t selected = 0;
+    for (auto _ : state) {
+        mwArray univf, lamda, pvalues;
+        const mwArray genes = unif(&univf, &lamda, &pvalues, d.data, d.tree, mwArray(-std::numeric_limits<double>::infinity()), mwArray(cutoff));
+        selected = genes.numel();
+        benchmark::DoNotOptimize(genes);
+    }
+    state.counters["selected"] = static_cast<double>(selected);
+    state.counters["values"] = static_cast<double>(d.data.numel());
+}
+
+void BM_UnifGolub(benchmark::State& state) { runUnif(state, golub(), 0.95); }
+void BM_UnifGolubNoneSelected(benchmark::State& state) { runUnif(state, golub(), 1.0); }
+void BM_UnifWide(benchmark::State& state) { runUnif(state, wide(), 0.95); }
+void BM_UnifWideNoneSelected(benchmark::State& state) { runUnif(state, wide(), 1.0); }
+BENCHMARK(BM_UnifGolub)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnifGolubNoneSelected)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnifWide)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnifWideNoneSelected)->Unit(benchmark::kMillisecond);
+
+}  // namespace
