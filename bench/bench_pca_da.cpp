@@ -7,13 +7,12 @@
 // single calls would see them.
 #include <benchmark/benchmark.h>
 
-#include "bench/bench_data.h"
+#include "tests/cpp/golub_data.h"
+#include "tests/cpp/random_matrix.h"
 #include "include/quorvex.h"
 #include "runtime/ops.h"
 
 namespace {
-
-using bench::randomMatrix;
 
 // 100 samples by 10000 genes: the rows' 100 x 100 matrix is decomposed, never
 // the genes' 10000 x 10000 one.
@@ -42,7 +41,7 @@ BENCHMARK(BM_BasicPcaCentred128x12625)
 
 // golub: 38 samples by 3051 genes.
 void BM_BasicPcaGolub38x3051(benchmark::State& state) {
-    const mwArray& data = bench::golubData();
+    const mwArray& data = golubData(QV_DATA_DIR).data;
     for (auto _ : state) {
         mwArray v, s, mescl;
         benchmark::DoNotOptimize(basic_pca(&v, &s, &mescl, data));
@@ -52,8 +51,8 @@ BENCHMARK(BM_BasicPcaGolub38x3051)->Unit(benchmark::kMillisecond)->Repetitions(1
 
 // golub's 38 samples on its first 200 genes, two classes, by eigen-decomposition.
 void BM_FdaRepreEigGolub38x200(benchmark::State& state) {
-    const mwArray data = bench::golubData()(colon(), colon(mwArray(1.0), mwArray(200.0)));
-    const mwArray& tree = bench::golubLabels();
+    const mwArray data = golubData(QV_DATA_DIR).data(colon(), colon(mwArray(1.0), mwArray(200.0)));
+    const mwArray& tree = golubData(QV_DATA_DIR).tree;
     const mwArray method(1.0);
     for (auto _ : state) {
         mwArray gm, scores, loads, mscores, corr;

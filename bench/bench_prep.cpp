@@ -2,7 +2,7 @@
 // repetitions as a caller timing single calls would see it.
 #include <benchmark/benchmark.h>
 
-#include "bench/bench_data.h"
+#include "tests/cpp/random_matrix.h"
 #include "include/quorvex.h"
 #include "runtime/ops.h"
 
@@ -10,7 +10,7 @@ namespace {
 
 // 128 samples by 12625 genes.
 void BM_Autosc128x12625(benchmark::State& state) {
-    const mwArray x = bench::randomMatrix(128, 12625, 4);
+    const mwArray x = randomMatrix(128, 12625, 4);
     for (auto _ : state) {
         mwArray mx, stdx;
         benchmark::DoNotOptimize(autosc(&mx, &stdx, x));

@@ -7,7 +7,8 @@
 // (allocation, dispatch) weighs as much as the arithmetic.
 #include <benchmark/benchmark.h>
 
-#include "bench/bench_data.h"
+#include "tests/cpp/golub_data.h"
+#include "tests/cpp/random_matrix.h"
 #include "include/quorvex.h"
 #include "runtime/ops.h"
 
@@ -18,8 +19,8 @@ struct Fold {
 };
 
 std::vector<Fold> golubFolds(std::size_t genes) {
-    const mwArray& data = bench::golubData();
-    const mwArray& labels = bench::golubLabels();
+    const mwArray& data = golubData(QV_DATA_DIR).data;
+    const mwArray& labels = golubData(QV_DATA_DIR).tree;
     const std::size_t n = data.rows();
     const mwArray columns = colon(mwArray(1.0), mwArray(static_cast<double>(genes)));
     std::vector<Fold> folds;
