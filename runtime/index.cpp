@@ -246,9 +246,9 @@ mwArray mwArray::operator()(const mwArray& i, const mwArray& j, const mwArray& k
     if (isUninitialized()) return mwArray::uninitialized();
     const std::array<std::size_t, 3> e = extents3(*this);
     std::size_t li, lj, lk;
-    std::vector<std::size_t> pi = positions(i, e[0], &li), pj = positions(j, e[1], &lj), pk = positions(k, e[2], &lk);
+    Positions pi(i, e[0], &li), pj(j, e[1], &lj), pk(k, e[2], &lk);
     if (li > e[0] || lj > e[1] || lk > e[2]) mclError(kIndexExceeds);
-    mxArray_tag* out = mxCreateArray(classID(), {pi.size(), pj.size(), pk.size()});
+    mxArray_tag* out = mxCreateUninitArray(classID(), {pi.size(), pj.size(), pk.size()});
     const double* x = data();
     double* o = out->data.data();
     for (std::size_t p = 0; p < pk.size(); ++p)
@@ -283,8 +283,8 @@ void mwArray::set(const mwArray& i, const mwArray& j, const mwArray& k, const mw
         }
     }
     std::array<std::size_t, 3> largest;
-    std::array<std::vector<std::size_t>, 3> p;
-    for (std::size_t d = 0; d < 3; ++d) p[d] = positions(*subs[d], extent[d], &largest[d]);
+    const std::array<Positions, 3> p{Positions(i, extent[0], &largest[0]), Positions(j, extent[1], &largest[1]),
+                                     Positions(k, extent[2], &largest[2])};
     const std::size_t n = p[0].size() * p[1].size() * p[2].size();
     const bool fits = value.numel() == 1 || (value.numel() == n && (n == 0 || nonSingleton(value.dims()) ==
                                                                                  nonSingleton({p[0].size(), p[1].size(), p[2].size()})));
