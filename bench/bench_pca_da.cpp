@@ -1,22 +1,18 @@
-// Timings of the principal components and of the discriminant axes, the two
-// analyses whose cost grows fastest: basic_pca on many genes, and cda_svd at
-// the size cross-validation calls it thousands of times.
+// Timings of the principal components and of the discriminant analyses at
+// the sizes users call them: basic_pca on a large expression matrix and on
+// golub, fda_repre_eig on golub's leading genes, and cda_svd at the size
+// cross-validation calls it thousands of times.
+//
+// The large calls report the median of 15 repetitions, as a caller timing
+// single calls would see them.
 #include <benchmark/benchmark.h>
 
-#include <random>
-
+#include "tests/cpp/golub_data.h"
+#include "tests/cpp/random_matrix.h"
 #include "include/quorvex.h"
 #include "runtime/ops.h"
 
 namespace {
-
-mwArray randomMatrix(std::size_t rows, std::size_t cols, unsigned seed) {
-    std::mt19937_64 gen(seed);
-    std::normal_distribution<double> normal;
-    std::vector<double> values(rows * cols);
-    for (double& x : values) x = normal(gen);
-    return mwArray::fromColumnMajor({rows, cols}, std::move(values));
-}
 
 // 100 samples by 10000 genes: the rows' 100 x 100 matrix is decomposed, never
 // the genes' 10000 x 10000 one.
@@ -28,6 +24,42 @@ void BM_BasicPcaWide(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BasicPcaWide)->Unit(benchmark::kMillisecond);
+
+// 128 samples by 12625 genes, every column centred first (as a caller does
+// before asking for the principal components).
+void BM_BasicPcaCentred128x12625(benchmark::State& state) {
+    const mwArray data = mncn(nullptr, randomMatrix(128, 12625, 3));
+    for (auto _ : state) {
+        mwArray v, s, mescl;
+        benchmark::DoNotOptimize(basic_pca(&v, &s, &mescl, data));
+    }
+}
+BENCHMARK(BM_BasicPcaCentred128x12625)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
+
+// golub: 38 samples by 3051 genes.
+void BM_BasicPcaGolub38x3051(benchmark::State& state) {
+    const mwArray& data = golubData(QV_DATA_DIR).data;
+    for (auto _ : state) {
+        mwArray v, s, mescl;
+        benchmark::DoNotOptimize(basic_pca(&v, &s, &mescl, data));
+    }
+}
+BENCHMARK(BM_BasicPcaGolub38x3051)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
+
+// golub's 38 samples on its first 200 genes, two classes, by eigen-decomposition.
+void BM_FdaRepreEigGolub38x200(benchmark::State& state) {
+    const mwArray data = golubData(QV_DATA_DIR).data(colon(), colon(mwArray(1.0), mwArray(200.0)));
+    const mwArray& tree = golubData(QV_DATA_DIR).tree;
+    const mwArray method(1.0);
+    for (auto _ : state) {
+        mwArray gm, scores, loads, mscores, corr;
+        benchmark::DoNotOptimize(fda_repre_eig(&gm, &scores, &loads, &mscores, &corr, data, tree, method));
+    }
+}
+BENCHMARK(BM_FdaRepreEigGolub38x200)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
 
 // 40 samples in 3 classes by 50 genes, with the class means apart.
 void BM_CdaSvd(benchmark::State& state) {

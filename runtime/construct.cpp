@@ -27,7 +27,7 @@ mwArray colon(const mwArray& first, const mwArray& step, const mwArray& last) {
     double span = (b - a) / s;
     double n = std::floor(span + span * 1e-10 + 1e-10);
     std::size_t count = countOf(n + 1);
-    mwArray r = mwArray::zeros(1, count);
+    mwArray r = unfilled({1, count});
     double* d = r.mutableData();
     for (std::size_t k = 0; k < count; ++k) d[k] = a + static_cast<double>(k) * s;
     return r;
@@ -66,7 +66,7 @@ static mwArray concat(std::initializer_list<mwArray> parts, std::size_t dim) {
         text = text && p->isText();
     }
     std::size_t R = dim == 1 ? other : total, C = dim == 1 ? total : other;
-    mxArray_tag* out = mxCreateArray(text ? mxCHAR_CLASS : mxDOUBLE_CLASS, {R, C});
+    mxArray_tag* out = mxCreateUninitArray(text ? mxCHAR_CLASS : mxDOUBLE_CLASS, {R, C});
     std::size_t offset = 0;
     for (const mwArray* p : kept) {
         // Column j of the part lands, whole, in column j (+ offset) of the result.

@@ -8,6 +8,32 @@ using namespace mclrt;
 
 namespace {
 
+// Operands of equal size of which one or both repeat a row whose repeats are
+// not written out (mwArray::pendingRow): each element is op(a's, b's) as in
+// the plain loop, the repeating operand's element read from its row.
+template <class Op>
+void repeatedRowOperand(const mwArray& a, const mwArray& b, const double* rowA, const double* rowB, double* out,
+                        Op op) {
+    const std::size_t R = a.rows(), C = a.cols();
+    const double* x = rowA ? nullptr : a.data();
+    const double* y = rowB ? nullptr : b.data();
+    for (std::size_t j = 0; j < C; ++j) {
+        double* o = out + j * R;
+        if (rowA && rowB) {
+            const double u = rowA[j], v = rowB[j];
+            for (std::size_t i = 0; i < R; ++i) o[i] = op(u, v);
+        } else if (rowA) {
+            const double u = rowA[j];
+            const double* col = y + j * R;
+            for (std::size_t i = 0; i < R; ++i) o[i] = op(u, col[i]);
+        } else {
+            const double v = rowB[j];
+            const double* col = x + j * R;
+            for (std::size_t i = 0; i < R; ++i) o[i] = op(col[i], v);
+        }
+    }
+}
+
 template <class Op>
 mwArray binary(const mwArray& a, const mwArray& b, Op op) {
     requireValue(a);
@@ -16,8 +42,14 @@ mwArray binary(const mwArray& a, const mwArray& b, Op op) {
     if (a.isScalar()) shape = &b;
     else if (b.isScalar() || sameDims(a, b)) shape = &a;
     else mclError("Matrix dimensions must agree.");
-    mwArray r = mwArray::zeros(shape->dims());
+    mwArray r = unfilled(shape->dims());
     double* out = r.mutableData();
+    const double* rowA = a.pendingRow();
+    const double* rowB = b.pendingRow();
+    if ((rowA || rowB) && sameDims(a, b)) {
+        repeatedRowOperand(a, b, rowA, rowB, out, op);
+        return r;
+    }
     const double* x = a.data();
     const double* y = b.data();
     std::size_t n = r.numel();
@@ -36,7 +68,7 @@ mwArray binary(const mwArray& a, const mwArray& b, Op op) {
 template <class Op>
 mwArray unary(const mwArray& a, Op op) {
     requireValue(a);
-    mwArray r = mwArray::zeros(a.dims());
+    mwArray r = unfilled(a.dims());
     double* out = r.mutableData();
     const double* x = a.data();
     for (std::size_t k = 0, n = r.numel(); k < n; ++k) out[k] = op(x[k]);

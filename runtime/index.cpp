@@ -13,27 +13,42 @@ namespace {
 const char* const kBadSubscript = "Subscript indices must either be real positive integers or logicals.";
 const char* const kIndexExceeds = "Index exceeds matrix dimensions.";
 
-// The 0-based positions a subscript selects; a colon selects 0..extent-1.
-std::vector<std::size_t> positions(const mwArray& s, std::size_t extent, std::size_t* largest) {
-    std::vector<std::size_t> p;
-    *largest = 0;
-    if (isColon(s)) {
-        p.resize(extent);
-        for (std::size_t k = 0; k < extent; ++k) p[k] = k;
-        *largest = extent;
-        return p;
+// The 0-based positions a subscript selects; a colon selects 0..extent-1,
+// without a list of them.
+class Positions {
+public:
+    Positions(const mwArray& s, std::size_t extent, std::size_t* largest) {
+        *largest = 0;
+        if (isColon(s)) {
+            all_ = true;
+            n_ = extent;
+            *largest = extent;
+            return;
+        }
+        if (s.isUninitialized()) mclError("An uninitialized value was used as a subscript.");
+        n_ = s.numel();
+        p_.resize(n_);
+        const double* x = s.data();
+        for (std::size_t k = 0; k < n_; ++k) {
+            double v = x[k];
+            if (!(v >= 1) || v != std::floor(v) || v > 9.0e15) mclError(kBadSubscript);
+            p_[k] = static_cast<std::size_t>(v) - 1;
+            *largest = std::max(*largest, p_[k] + 1);
+        }
     }
-    if (s.isUninitialized()) mclError("An uninitialized value was used as a subscript.");
-    p.resize(s.numel());
-    const double* x = s.data();
-    for (std::size_t k = 0; k < p.size(); ++k) {
-        double v = x[k];
-        if (!(v >= 1) || v != std::floor(v) || v > 9.0e15) mclError(kBadSubscript);
-        p[k] = static_cast<std::size_t>(v) - 1;
-        *largest = std::max(*largest, p[k] + 1);
+    std::size_t size() const noexcept { return n_; }
+    std::size_t operator[](std::size_t k) const noexcept { return all_ ? k : p_[k]; }
+    bool all() const noexcept { return all_; }
+    // Every position the same one (and more than one of them).
+    bool repeatsOne() const noexcept {
+        return !all_ && n_ > 1 && std::all_of(p_.begin(), p_.end(), [&](std::size_t r) { return r == p_[0]; });
     }
-    return p;
-}
+
+private:
+    bool all_ = false;
+    std::size_t n_ = 0;
+    std::vector<std::size_t> p_;
+};
 
 mxClassID resultClass(const mwArray& target, const mwArray& value) {
     if (target.isUninitialized() || target.isEmpty()) return value.classID();
@@ -71,14 +86,14 @@ void writeInto(mwArray& self, mwArray& target, Write write) {
 mwArray mwArray::operator()(const mwArray& i) const {
     if (isUninitialized()) return mwArray::uninitialized();
     std::size_t largest;
-    std::vector<std::size_t> p = positions(i, numel(), &largest);
+    Positions p(i, numel(), &largest);
     if (largest > numel()) mclError(kIndexExceeds);
     mwDims dims;
     if (isColon(i)) dims = {numel(), 1};
     else if ((i.isVector() || (i.rows() == 0 && i.cols() == 0 && i.ndims() == 2)) && isVector() && !isScalar())
         dims = rows() == 1 ? mwDims{1, p.size()} : mwDims{p.size(), 1};
     else dims = i.dims();
-    mxArray_tag* out = mxCreateArray(classID(), dims);
+    mxArray_tag* out = mxCreateUninitArray(classID(), dims);
     const double* x = data();
     for (std::size_t k = 0; k < p.size(); ++k) out->data[k] = x[p[k]];
     return mwArray(out);
@@ -87,14 +102,28 @@ mwArray mwArray::operator()(const mwArray& i) const {
 mwArray mwArray::operator()(const mwArray& i, const mwArray& j) const {
     if (isUninitialized()) return mwArray::uninitialized();
     std::size_t R = rows(), C = cols(), li, lj;
-    std::vector<std::size_t> pi = positions(i, R, &li), pj = positions(j, C, &lj);
+    Positions pi(i, R, &li), pj(j, C, &lj);
     if (li > R || lj > C) mclError(kIndexExceeds);
-    mxArray_tag* out = mxCreateArray(classID(), {pi.size(), pj.size()});
     const double* x = data();
+    // One row repeated on many rows (m(ones(n, 1), :), as the centring and
+    // scaling of every column forms it): the result writes out its repeats
+    // only when something reads its elements, which the elementwise operations
+    // do not. Small results are written at once: there the bookkeeping would
+    // cost more than the writing.
+    constexpr std::size_t kRepeatLazilyFrom = 4096;
+    if (pi.size() * pj.size() >= kRepeatLazilyFrom && pi.repeatsOne()) {
+        std::vector<double> row(pj.size());
+        for (std::size_t c = 0; c < pj.size(); ++c) row[c] = x[pi[0] + pj[c] * R];
+        return repeatedRow(classID(), pi.size(), std::move(row));
+    }
+    mxArray_tag* out = mxCreateUninitArray(classID(), {pi.size(), pj.size()});
     double* o = out->data.data();
+    const bool wholeColumns = pi.all();
     for (std::size_t c = 0; c < pj.size(); ++c) {
         const double* col = x + pj[c] * R;
-        for (std::size_t r = 0; r < pi.size(); ++r) *o++ = col[pi[r]];
+        if (wholeColumns) o = std::copy(col, col + R, o);
+        else
+            for (std::size_t r = 0; r < pi.size(); ++r) *o++ = col[pi[r]];
     }
     return mwArray(out);
 }
@@ -104,7 +133,7 @@ void mwArray::set(const mwArray& i, const mwArray& value) {
     mwArray target = isUninitialized() ? mwArray::zeros(0, 0) : *this;
     std::size_t largest;
     std::size_t extent = isColon(i) && target.isEmpty() ? value.numel() : target.numel();
-    std::vector<std::size_t> p = positions(i, extent, &largest);
+    Positions p(i, extent, &largest);
     if (value.numel() != 1 && value.numel() != p.size())
         mclError("In an assignment A(I) = B, the number of elements in B and I must be the same.");
     mxClassID cls = resultClass(target, value);
@@ -121,7 +150,9 @@ void mwArray::set(const mwArray& i, const mwArray& value) {
         target = grown(target, target.rows(), target.cols(), cls);
     }
     writeInto(*this, target, [&](double* o) {
-        for (std::size_t k = 0; k < p.size(); ++k) o[p[k]] = value.get(value.numel() == 1 ? 0 : k);
+        const double* v = value.data();
+        const std::size_t step = value.numel() == 1 ? 0 : 1;
+        for (std::size_t k = 0; k < p.size(); ++k) o[p[k]] = v[k * step];
     });
 }
 
@@ -143,7 +174,7 @@ void mwArray::set(const mwArray& i, const mwArray& j, const mwArray& value) {
         }
     }
     std::size_t li, lj;
-    std::vector<std::size_t> pi = positions(i, ei, &li), pj = positions(j, ej, &lj);
+    Positions pi(i, ei, &li), pj(j, ej, &lj);
     std::size_t n = pi.size() * pj.size();
     bool fits = value.numel() == 1 ||
                 (value.numel() == n && ((value.rows() == pi.size() && value.cols() == pj.size()) ||
@@ -156,10 +187,19 @@ void mwArray::set(const mwArray& i, const mwArray& j, const mwArray& value) {
     }
     target = grown(target, R, C, resultClass(target, value));
     writeInto(*this, target, [&](double* o) {
+        const double* v = value.data();
+        const std::size_t step = value.numel() == 1 ? 0 : 1;
         std::size_t k = 0;
-        for (std::size_t c = 0; c < pj.size(); ++c)
-            for (std::size_t r = 0; r < pi.size(); ++r, ++k)
-                o[pi[r] + pj[c] * R] = value.get(value.numel() == 1 ? 0 : k);
+        const bool wholeColumns = pi.all() && pi.size() == R && step == 1;
+        for (std::size_t c = 0; c < pj.size(); ++c) {
+            double* col = o + pj[c] * R;
+            if (wholeColumns) {
+                std::copy(v + k, v + k + R, col);
+                k += R;
+            } else {
+                for (std::size_t r = 0; r < pi.size(); ++r, ++k) col[pi[r]] = v[k * step];
+            }
+        }
     });
 }
 
@@ -206,9 +246,9 @@ mwArray mwArray::operator()(const mwArray& i, const mwArray& j, const mwArray& k
     if (isUninitialized()) return mwArray::uninitialized();
     const std::array<std::size_t, 3> e = extents3(*this);
     std::size_t li, lj, lk;
-    std::vector<std::size_t> pi = positions(i, e[0], &li), pj = positions(j, e[1], &lj), pk = positions(k, e[2], &lk);
+    Positions pi(i, e[0], &li), pj(j, e[1], &lj), pk(k, e[2], &lk);
     if (li > e[0] || lj > e[1] || lk > e[2]) mclError(kIndexExceeds);
-    mxArray_tag* out = mxCreateArray(classID(), {pi.size(), pj.size(), pk.size()});
+    mxArray_tag* out = mxCreateUninitArray(classID(), {pi.size(), pj.size(), pk.size()});
     const double* x = data();
     double* o = out->data.data();
     for (std::size_t p = 0; p < pk.size(); ++p)
@@ -243,8 +283,8 @@ void mwArray::set(const mwArray& i, const mwArray& j, const mwArray& k, const mw
         }
     }
     std::array<std::size_t, 3> largest;
-    std::array<std::vector<std::size_t>, 3> p;
-    for (std::size_t d = 0; d < 3; ++d) p[d] = positions(*subs[d], extent[d], &largest[d]);
+    const std::array<Positions, 3> p{Positions(i, extent[0], &largest[0]), Positions(j, extent[1], &largest[1]),
+                                     Positions(k, extent[2], &largest[2])};
     const std::size_t n = p[0].size() * p[1].size() * p[2].size();
     const bool fits = value.numel() == 1 || (value.numel() == n && (n == 0 || nonSingleton(value.dims()) ==
                                                                                  nonSingleton({p[0].size(), p[1].size(), p[2].size()})));

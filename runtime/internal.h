@@ -48,6 +48,10 @@ inline std::size_t firstNonSingleton(const mwArray& a) {
 
 inline bool sameDims(const mwArray& a, const mwArray& b) { return a.dims() == b.dims(); }
 
+// A new double array of the given dimensions whose elements are left unset:
+// for a result whose every element the operation writes before it returns.
+inline mwArray unfilled(const mwDims& dims) { return mwArray(mxCreateUninitArray(mxDOUBLE_CLASS, dims)); }
+
 // Views of an operand as (outer, length along dim, inner) for reductions along dim.
 struct Stride {
     std::size_t before = 1, along = 1, after = 1;

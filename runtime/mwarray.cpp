@@ -1,9 +1,11 @@
 #include "runtime/mwarray.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <unordered_map>
 
 #include "runtime/handlers.h"
@@ -89,7 +91,9 @@ HeapRegistry& registry() noexcept { return mclrt::lasting<HeapRegistry>(); }
 
 }  // namespace
 
-mxArray_tag* mxCreateArray(mxClassID cls, const mwDims& dims) {
+namespace {
+
+mxArray_tag* createArray(mxClassID cls, const mwDims& dims, bool zeroed) {
     mwDims d = dims;
     while (d.size() < 2) d.push_back(d.empty() ? 0 : 1);
     // Trailing singleton dimensions beyond the second carry no information.
@@ -100,7 +104,8 @@ mxArray_tag* mxCreateArray(mxClassID cls, const mwDims& dims) {
         array->classID = cls;
         array->dims = std::move(d);
         try {
-            array->data.assign(n, 0.0);
+            if (zeroed) array->data.assign(n, 0.0);
+            else array->data.resize(n);
         } catch (...) {
             delete array;
             throw;
@@ -110,6 +115,12 @@ mxArray_tag* mxCreateArray(mxClassID cls, const mwDims& dims) {
         mclRaiseOutOfMemory(__FILE__, __LINE__);
     }
 }
+
+}  // namespace
+
+mxArray_tag* mxCreateArray(mxClassID cls, const mwDims& dims) { return createArray(cls, dims, true); }
+
+mxArray_tag* mxCreateUninitArray(mxClassID cls, const mwDims& dims) { return createArray(cls, dims, false); }
 
 mwArray::mwArray() noexcept : ref_(retain(emptyRef())) {}
 
@@ -170,21 +181,21 @@ mwArray mwArray::zeros(const mwDims& dims) { return mwArray(mxCreateArray(mxDOUB
 mwArray mwArray::zeros(std::size_t rows, std::size_t cols) { return zeros(mwDims{rows, cols}); }
 
 mwArray mwArray::filled(std::size_t rows, std::size_t cols, double value) {
-    mwArray a = zeros(rows, cols);
+    mwArray a(mxCreateUninitArray(mxDOUBLE_CLASS, {rows, cols}));
     auto& d = a.ref_->array->data;
     std::fill(d.begin(), d.end(), value);
     return a;
 }
 
 mwArray mwArray::fromColumnMajor(const mwDims& dims, std::vector<double> data) {
-    mwArray a = zeros(dims);
+    mwArray a(mxCreateUninitArray(mxDOUBLE_CLASS, dims));
     if (data.size() != a.numel()) mclError("The number of elements does not match the dimensions.");
-    a.ref_->array->data = std::move(data);
+    std::copy(data.begin(), data.end(), a.ref_->array->data.begin());
     return a;
 }
 
 mwArray mwArray::fromColumnMajor(std::size_t rows, std::size_t cols, const double* data) {
-    mwArray a = zeros(rows, cols);
+    mwArray a(mxCreateUninitArray(mxDOUBLE_CLASS, {rows, cols}));
     std::copy(data, data + rows * cols, a.ref_->array->data.begin());
     return a;
 }
@@ -233,13 +244,71 @@ bool mwArray::isVector() const noexcept {
     return d.size() == 2 && (d[0] == 1 || d[1] == 1);
 }
 
-const double* mwArray::data() const noexcept { return ref_->array->data.data(); }
+namespace {
+
+// Write out the elements of a value that repeats a row or transposes a
+// matrix. The storage is already allocated, so this cannot fail; should two
+// threads read the same value at once, one writes and the other waits for it.
+void writeOut(mxArray_tag& a) noexcept {
+    int expected = 1;
+    if (a.pending.compare_exchange_strong(expected, 2, std::memory_order_acq_rel)) {
+        const std::size_t rows = a.dims[0], cols = a.dims[1];
+        double* d = a.data.data();
+        if (a.transposeOf) {
+            // In blocks of 32 x 32, so that both sides stay in the cache.
+            const double* x = a.transposeOf->data();
+            constexpr std::size_t B = 32;
+            for (std::size_t j0 = 0; j0 < cols; j0 += B)
+                for (std::size_t i0 = 0; i0 < rows; i0 += B)
+                    for (std::size_t j = j0; j < std::min(j0 + B, cols); ++j)
+                        for (std::size_t i = i0; i < std::min(i0 + B, rows); ++i) d[i + j * rows] = x[j + i * cols];
+        } else {
+            for (std::size_t j = 0; j < cols; ++j) std::fill(d + j * rows, d + (j + 1) * rows, a.repeated[j]);
+        }
+        a.pending.store(0, std::memory_order_release);
+        return;
+    }
+    while (a.pending.load(std::memory_order_acquire) != 0) std::this_thread::yield();
+}
+
+}  // namespace
+
+mwArray mwArray::repeatedRow(mxClassID cls, std::size_t rows, std::vector<double> row) {
+    mwArray a(mxCreateUninitArray(cls, {rows, row.size()}));
+    a.ref_->array->repeated = std::move(row);
+    a.ref_->array->pending.store(1, std::memory_order_release);
+    return a;
+}
+
+mwArray mwArray::transposeLazily(const mwArray& a) {
+    mwArray t(mxCreateUninitArray(a.classID(), {a.cols(), a.rows()}));
+    t.ref_->array->transposeOf = std::make_shared<const mwArray>(a);
+    t.ref_->array->pending.store(1, std::memory_order_release);
+    return t;
+}
+
+const double* mwArray::pendingRow() const noexcept {
+    const mxArray_tag& a = *ref_->array;
+    return a.pending.load(std::memory_order_acquire) == 1 && !a.transposeOf ? a.repeated.data() : nullptr;
+}
+
+const mwArray* mwArray::pendingTransposeOf() const noexcept {
+    const mxArray_tag& a = *ref_->array;
+    return a.pending.load(std::memory_order_acquire) == 1 ? a.transposeOf.get() : nullptr;
+}
+
+const double* mwArray::data() const noexcept {
+    mxArray_tag& a = *ref_->array;
+    if (a.pending.load(std::memory_order_acquire) != 0) writeOut(a);
+    return a.data.data();
+}
 
 double* mwArray::mutableData() {
     if (isUninitialized()) mclError("An uninitialized value cannot be written into.");
+    data();  // a pending value is written out before it is copied or written into
     if (ref_->count.load(std::memory_order_acquire) > 1 || !ref_->owned) {
-        auto* copy = mxCreateArray(ref_->array->classID, ref_->array->dims);
-        copy->data = ref_->array->data;
+        auto* copy = mxCreateUninitArray(ref_->array->classID, ref_->array->dims);
+        std::copy(ref_->array->data.begin(), ref_->array->data.end(), copy->data.begin());
         *this = mwArray(copy);
     }
     return ref_->array->data.data();
@@ -255,6 +324,73 @@ std::string mwArray::text() const {
     s.reserve(numel());
     for (std::size_t k = 0; k < numel(); ++k) s.push_back(static_cast<char>(static_cast<int>(data()[k])));
     return s;
+}
+
+// The storage of the elements. Plain malloc, 64 bytes more, and the block
+// moved up to the boundary, the distance kept in the byte before it: glibc's
+// aligned allocation takes a slow path on every call. The blocks of small
+// arrays (up to 64 KiB, in sizes rounded up to powers of two) are kept, a few
+// of each size per thread, for the next array of that size: the fits of a
+// cross-validation make and drop thousands of them, which glibc would
+// otherwise sort through its bins each time.
+namespace {
+
+constexpr std::size_t kAlign = 64;
+constexpr std::size_t kSizeClasses = 11;  // 64 B to 64 KiB
+constexpr std::size_t kKeptPerClass = 16;
+
+int sizeClass(std::size_t bytes) noexcept {
+    for (std::size_t c = 0; c < kSizeClasses; ++c)
+        if (bytes <= (kAlign << c)) return static_cast<int>(c);
+    return -1;
+}
+
+void* alignedMalloc(std::size_t bytes) {
+    auto* raw = static_cast<unsigned char*>(std::malloc(bytes + kAlign));
+    if (!raw) throw std::bad_alloc();
+    const std::size_t shift = kAlign - reinterpret_cast<std::uintptr_t>(raw) % kAlign;  // 1 to 64
+    unsigned char* p = raw + shift;
+    p[-1] = static_cast<unsigned char>(shift);
+    return p;
+}
+
+void alignedFree(void* p) noexcept {
+    auto* q = static_cast<unsigned char*>(p);
+    std::free(q - q[-1]);
+}
+
+struct BlockCache {
+    void* blocks[kSizeClasses][kKeptPerClass];
+    std::size_t count[kSizeClasses] = {};
+    bool alive = true;  // blocks released during the thread's exit, after this, go back to malloc
+    ~BlockCache() {
+        alive = false;
+        for (std::size_t c = 0; c < kSizeClasses; ++c)
+            for (std::size_t k = 0; k < count[c]; ++k) alignedFree(blocks[c][k]);
+    }
+};
+
+thread_local BlockCache blockCache;
+
+}  // namespace
+
+void* mxAllocStorage(std::size_t bytes) {
+    const int c = sizeClass(bytes);
+    if (c < 0) return alignedMalloc(bytes);
+    BlockCache& cache = blockCache;
+    if (cache.alive && cache.count[c] > 0) return cache.blocks[c][--cache.count[c]];
+    return alignedMalloc(kAlign << c);
+}
+
+void mxFreeStorage(void* p, std::size_t bytes) noexcept {
+    if (!p) return;
+    const int c = sizeClass(bytes);
+    BlockCache& cache = blockCache;
+    if (c >= 0 && cache.alive && cache.count[c] < kKeptPerClass) {
+        cache.blocks[c][cache.count[c]++] = p;
+        return;
+    }
+    alignedFree(p);
 }
 
 namespace {

@@ -11,7 +11,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -23,12 +26,69 @@ enum mxClassID : int {
 
 using mwDims = std::vector<std::size_t>;
 
+// Blocks of `bytes` bytes on a 64-byte boundary for the elements of arrays,
+// and their release (with the same size); std::bad_alloc when none is left.
+void* mxAllocStorage(std::size_t bytes);
+void mxFreeStorage(void* p, std::size_t bytes) noexcept;
+
+// The allocator of the elements of run-time arrays.
+// - Every block starts on a 64-byte boundary (a cache line, and a multiple of
+//   every vector width): the kernels of a product peel off unaligned leading
+//   elements, and so round differently, by where the operands lie; with every
+//   array aligned alike, equal operands give equal bits on every call.
+// - resize() leaves new elements unset (default- rather than value-
+//   initialised): an operation that writes every element of its result does
+//   not pay for zero-filling it first. Zero-filled storage is asked for
+//   explicitly (mxCreateArray, assign).
+template <class T>
+struct mxStorageAllocator {
+    using value_type = T;
+    mxStorageAllocator() noexcept = default;
+    template <class U>
+    mxStorageAllocator(const mxStorageAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n) {
+        if (n > (static_cast<std::size_t>(-1) >> 1) / sizeof(T)) throw std::bad_alloc();
+        return static_cast<T*>(mxAllocStorage(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept { mxFreeStorage(p, n * sizeof(T)); }
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+    }
+    template <class U>
+    struct rebind {
+        using other = mxStorageAllocator<U>;
+    };
+    friend bool operator==(const mxStorageAllocator&, const mxStorageAllocator&) noexcept { return true; }
+    friend bool operator!=(const mxStorageAllocator&, const mxStorageAllocator&) noexcept { return false; }
+};
+
+using mxStorage = std::vector<double, mxStorageAllocator<double>>;
+
 // The run-time array: its class, its dimensions (always at least two) and its
 // elements in column-major order. A text holds its character codes as doubles.
+//
+// A large value formed from another by repeating one of its rows (an indexed
+// read such as m(ones(n, 1), :)) or by transposing it may hold off writing
+// its elements: `repeated` then holds the row, or `transposeOf` the matrix,
+// `data` is allocated but unwritten, and `pending` is set until the first
+// read of the elements (mwArray::data()) writes them out. The elementwise
+// operations take a repeated row directly, and the matrix product takes a
+// transposed operand as the transpose of its source, so neither is written
+// out, nor read again, when nothing else looks at its elements.
+class mwArray;
 struct mxArray_tag {
     mxClassID classID = mxDOUBLE_CLASS;
     mwDims dims{0, 0};
-    std::vector<double> data;
+    mxStorage data;
+    std::vector<double> repeated;
+    std::shared_ptr<const mwArray> transposeOf;
+    std::atomic<int> pending{0};  // 0 written, 1 pending, 2 being written out
 };
 
 // The shared representation: the array, the number of mwArray values that
@@ -89,6 +149,12 @@ public:
 
     const double* data() const noexcept;
     double* mutableData();  // private copy first when shared
+    // The row this value repeats on every row while its elements are not yet
+    // written out (cols() values); null otherwise.
+    const double* pendingRow() const noexcept;
+    // The matrix whose transpose this value is while its elements are not yet
+    // written out; null otherwise.
+    const mwArray* pendingTransposeOf() const noexcept;
     double get(std::size_t linear) const noexcept { return data()[linear]; }
     double get(std::size_t r, std::size_t c) const noexcept { return data()[r + c * rows()]; }
     double scalar() const;  // the first element; an error for an empty value
@@ -113,7 +179,16 @@ public:
 
     // For the run-time's own operations: wrap a new array (taking ownership).
     explicit mwArray(mxArray_tag* array);
-    const mxArray_tag& array() const noexcept { return *ref_->array; }
+    const mxArray_tag& array() const noexcept {
+        data();  // its elements written out
+        return *ref_->array;
+    }
+    // For the run-time's indexing: a rows x row.size() value of class cls that
+    // repeats `row` on every row, its elements written out when first read.
+    static mwArray repeatedRow(mxClassID cls, std::size_t rows, std::vector<double> row);
+    // For the run-time's transpose: the transpose of the two-dimensional a,
+    // its elements written out when first read.
+    static mwArray transposeLazily(const mwArray& a);
 
 private:
     explicit mwArray(MatrixRef* ref) noexcept : ref_(ref) {}
@@ -130,6 +205,9 @@ inline mxClassID mxGetClassID(const mwArray& a) noexcept { return a.classID(); }
 // A new run-time array of the given class and dimensions, zero-filled. An
 // allocation that cannot be met raises the out-of-memory error (mwBadAlloc).
 mxArray_tag* mxCreateArray(mxClassID cls, const mwDims& dims);
+// The same with its elements unset, for a caller that writes every one of
+// them before the array is read.
+mxArray_tag* mxCreateUninitArray(mxClassID cls, const mwDims& dims);
 
 // The allocator of the heap mwArray objects behind handles. Every block it
 // hands out is registered until mxFree releases it, with a tag of 16 bits

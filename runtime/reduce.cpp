@@ -22,7 +22,7 @@ mwArray reduceAlong(const mwArray& a, std::size_t dim, Fold fold) {
     Stride s = strideAlong(d, dim);
     mwDims out = d;
     out[dim] = 1;
-    mwArray r = mwArray::zeros(out);
+    mwArray r = unfilled(out);
     double* o = r.mutableData();
     const double* x = a.data();
     for (std::size_t after = 0; after < s.after; ++after)
@@ -38,24 +38,128 @@ std::size_t dimensionOf(const mwArray& dim) {
     return static_cast<std::size_t>(dim.get(0)) - 1;
 }
 
-double sumOf(const double* x, std::size_t n, std::size_t stride) {
-    double t = 0;
-    for (std::size_t k = 0; k < n; ++k) t += x[k * stride];
-    return t;
+// Summing. Every line (the values along the working dimension that reduce to
+// one result) is added first to last starting from 0, in exactly the order a
+// loop over that line alone would add it. The lines are only interleaved, so
+// that independent chains of additions overlap in the processor instead of
+// each waiting on its previous addition: eight columns at a time when the
+// lines are the columns, and every line of a slice at once, element by
+// element, when they lie across it.
+
+// t[c] = the sum over k of term(c, base[k + c * n]) for the W columns c of n
+// values each that start at base.
+template <std::size_t W, class Term>
+void sumColumns(const double* base, std::size_t n, Term term, double* t) {
+    double acc[W] = {};
+    for (std::size_t k = 0; k < n; ++k)
+        for (std::size_t c = 0; c < W; ++c) acc[c] += term(c, base[k + c * n]);
+    for (std::size_t c = 0; c < W; ++c) t[c] = acc[c];
 }
 
-double meanOf(const double* x, std::size_t n, std::size_t stride) {
-    return sumOf(x, n, stride) / static_cast<double>(n);
+constexpr std::size_t kColumnsAtOnce = 8;
+
+// The result of reducing a along dim: one element per line.
+mwArray reducedShape(const mwArray& a, std::size_t dim, Stride* s) {
+    mwDims d = a.dims();
+    while (d.size() <= dim) d.push_back(1);
+    *s = strideAlong(d, dim);
+    d[dim] = 1;
+    return unfilled(d);
 }
 
-double stdOf(const double* x, std::size_t n, std::size_t stride) {
-    if (n == 1) return std::isfinite(x[0]) ? 0.0 : kNaN;
-    double m = meanOf(x, n, stride), t = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        double e = x[k * stride] - m;
-        t += e * e;
+// The sum of every line along dim of term(line, value), the lines numbered as
+// the elements of the result.
+template <class Term>
+mwArray sumLines(const mwArray& a, std::size_t dim, Term term) {
+    Stride s;
+    mwArray r = reducedShape(a, dim, &s);
+    double* out = r.mutableData();
+    const double* x = a.data();
+    const std::size_t n = s.along;
+    if (s.before == 1) {
+        std::size_t j = 0;
+        for (; j + kColumnsAtOnce <= s.after; j += kColumnsAtOnce)
+            sumColumns<kColumnsAtOnce>(x + j * n, n, [&](std::size_t c, double v) { return term(j + c, v); }, out + j);
+        for (; j < s.after; ++j) sumColumns<1>(x + j * n, n, [&](std::size_t, double v) { return term(j, v); }, out + j);
+        return r;
     }
-    return std::sqrt(t / static_cast<double>(n - 1));
+    for (std::size_t after = 0; after < s.after; ++after) {
+        double* o = out + after * s.before;
+        const double* slice = x + after * s.before * n;
+        const std::size_t first = after * s.before;
+        std::fill(o, o + s.before, 0.0);
+        for (std::size_t k = 0; k < n; ++k)
+            for (std::size_t i = 0; i < s.before; ++i) o[i] += term(first + i, slice[i + k * s.before]);
+    }
+    return r;
+}
+
+struct Identity {
+    double operator()(std::size_t, double v) const { return v; }
+};
+
+std::size_t extentAlong(const mwArray& a, std::size_t dim) { return dim < a.ndims() ? a.dims()[dim] : 1; }
+
+mwArray sumAlong(const mwArray& a, std::size_t dim) { return sumLines(a, dim, Identity{}); }
+
+// The sum of each line divided by its count.
+mwArray meanAlong(const mwArray& a, std::size_t dim) {
+    mwArray m = sumAlong(a, dim);
+    const double n = static_cast<double>(extentAlong(a, dim));
+    double* o = m.mutableData();
+    for (std::size_t k = 0, count = m.numel(); k < count; ++k) o[k] /= n;
+    return m;
+}
+
+// The deviation of W columns of n >= 2 values: the mean of each as
+// meanAlong gives it, then the root of the sum of the squared deviations from
+// it (each squared as e * e, then added) divided by n - 1. The second pass
+// reads the columns while the first has left them in the cache.
+template <std::size_t W>
+void stdColumns(const double* base, std::size_t n, double* out) {
+    double mean[W];
+    sumColumns<W>(base, n, Identity{}, mean);
+    for (std::size_t c = 0; c < W; ++c) mean[c] /= static_cast<double>(n);
+    sumColumns<W>(
+        base, n,
+        [&mean](std::size_t c, double v) {
+            const double e = v - mean[c];
+            return e * e;
+        },
+        out);
+    for (std::size_t c = 0; c < W; ++c) out[c] = std::sqrt(out[c] / static_cast<double>(n - 1));
+}
+
+// Normalised by N - 1. A single value has deviation 0 when finite and NaN
+// otherwise; no values give NaN.
+mwArray stdAlong(const mwArray& a, std::size_t dim) {
+    const std::size_t n = extentAlong(a, dim);
+    if (n <= 1) {
+        mwArray r = sumAlong(a, dim);  // for its shape; each line is its one value
+        double* o = r.mutableData();
+        for (std::size_t k = 0, count = r.numel(); k < count; ++k)
+            o[k] = n == 0 ? kNaN : std::isfinite(o[k]) ? 0.0 : kNaN;
+        return r;
+    }
+    Stride s;
+    mwArray r = reducedShape(a, dim, &s);
+    if (s.before == 1) {
+        double* out = r.mutableData();
+        const double* x = a.data();
+        std::size_t j = 0;
+        for (; j + kColumnsAtOnce <= s.after; j += kColumnsAtOnce) stdColumns<kColumnsAtOnce>(x + j * n, n, out + j);
+        for (; j < s.after; ++j) stdColumns<1>(x + j * n, n, out + j);
+        return r;
+    }
+    const mwArray m = meanAlong(a, dim);
+    const double* mean = m.data();
+    r = sumLines(a, dim, [mean](std::size_t line, double v) {
+        const double e = v - mean[line];
+        return e * e;
+    });
+    double* o = r.mutableData();
+    for (std::size_t k = 0, count = r.numel(); k < count; ++k) o[k] = std::sqrt(o[k] / static_cast<double>(n - 1));
+    return r;
 }
 
 // The matrix language's max and min pass over NaN unless every value is NaN.
@@ -66,7 +170,7 @@ mwArray extremeAlong(mwArray* index, const mwArray& a, std::size_t dim, Better b
     Stride s = strideAlong(d, dim);
     mwDims out = d;
     out[dim] = s.along == 0 ? 0 : 1;
-    mwArray r = mwArray::zeros(out), pos = mwArray::zeros(out);
+    mwArray r = unfilled(out), pos = unfilled(out);
     if (s.along > 0) {
         double* o = r.mutableData();
         double* p = pos.mutableData();
@@ -102,7 +206,7 @@ mwArray extremeOfTwo(const mwArray& a, const mwArray& b, Better better) {
     if (a.isScalar()) shape = &b;
     else if (b.isScalar() || sameDims(a, b)) shape = &a;
     else mclError("Matrix dimensions must agree.");
-    mwArray r = mwArray::zeros(shape->dims());
+    mwArray r = unfilled(shape->dims());
     double* o = r.mutableData();
     for (std::size_t k = 0; k < r.numel(); ++k) {
         double x = a.get(a.isScalar() ? 0 : k), y = b.get(b.isScalar() ? 0 : k);
@@ -127,12 +231,12 @@ bool less(double x, double y) { return x < y; }
 mwArray sum(const mwArray& a) {
     requireValue(a);
     if (isZeroByZero(a)) return mwArray(0.0);
-    return reduceAlong(a, firstNonSingleton(a), sumOf);
+    return sumAlong(a, firstNonSingleton(a));
 }
 
 mwArray sum(const mwArray& a, const mwArray& dim) {
     requireValue(a);
-    return reduceAlong(a, dimensionOf(dim), sumOf);
+    return sumAlong(a, dimensionOf(dim));
 }
 
 mwArray prod(const mwArray& a) {
@@ -160,15 +264,13 @@ mwArray any(const mwArray& a) {
 mwArray mean(const mwArray& a) {
     requireValue(a);
     if (isZeroByZero(a)) return mwArray(kNaN);
-    return reduceAlong(a, firstNonSingleton(a), meanOf);
+    return meanAlong(a, firstNonSingleton(a));
 }
 
 mwArray stdev(const mwArray& a) {
     requireValue(a);
     if (isZeroByZero(a)) return mwArray(kNaN);
-    return reduceAlong(a, firstNonSingleton(a), [](const double* x, std::size_t n, std::size_t stride) {
-        return n == 0 ? kNaN : stdOf(x, n, stride);
-    });
+    return stdAlong(a, firstNonSingleton(a));
 }
 
 mwArray cumsum(const mwArray& a) {

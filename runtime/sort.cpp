@@ -34,7 +34,7 @@ void sortNumbers(std::vector<Entry>& v, std::size_t n) {
 
 mwArray sort(mwArray* index, const mwArray& a) {
     requireValue(a);
-    mwArray sorted = mwArray::zeros(a.dims()), pos = mwArray::zeros(a.dims());
+    mwArray sorted = unfilled(a.dims()), pos = unfilled(a.dims());
     if (!a.isEmpty()) {
         Stride s = strideAlong(a.dims(), firstNonSingleton(a));
         const double* x = a.data();

@@ -17,6 +17,7 @@
 
 #include "runtime/mwarray.h"
 #include "runtime/mwexception.h"
+#include "tests/cpp/random_matrix.h"
 
 inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 inline constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -112,11 +113,4 @@ std::string errorOf(F f) {
     return "(no error)";
 }
 
-// A rows x cols matrix of independent standard normal values, the same for the same seed.
-inline mwArray randomMatrix(std::size_t rows, std::size_t cols, unsigned seed) {
-    std::mt19937_64 gen(seed);
-    std::normal_distribution<double> normal;
-    std::vector<double> v(rows * cols);
-    for (double& x : v) x = normal(gen);
-    return mwArray::fromColumnMajor({rows, cols}, std::move(v));
-}
+

@@ -1,8 +1,10 @@
 // The run-time's decompositions, pseudo-inverse, norm, correlations, finding
 // and sets, the distance function, and the reductions the analyses use.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -50,6 +52,81 @@ TEST(CrossProduct, IsExactlySymmetric) {
     }(), 1e-12);
 }
 
+// A row times a column adds its products first to last from 0, each rounded
+// before it is added, to the last bit (the gene selection's kernel forms the
+// same sums), transposed or not, large or small, a cross-product or not.
+TEST(CrossProduct, RowTimesColumnAddsInOrder) {
+    for (std::size_t n : {1u, 7u, 37u, 5000u}) {
+        const mwArray u = randomMatrix(n, 1, 66), v = randomMatrix(n, 1, 67);
+        auto loopSum = [n](const mwArray& x, const mwArray& y) {
+            double t = 0;
+            for (std::size_t k = 0; k < n; ++k) {
+                const double p = x.get(k) * y.get(k);
+                t += p;
+            }
+            return mwArray(t);
+        };
+        EXPECT_TRUE(Same(ctranspose(u) * v, loopSum(u, v))) << n;
+        EXPECT_TRUE(Same(ctranspose(u) * u, loopSum(u, u))) << n;
+        EXPECT_TRUE(Same(ctranspose(v) * ctranspose(ctranspose(u)), loopSum(v, u))) << n;
+    }
+}
+
+// A large transpose is written out only when read; the product takes it as
+// its source transposed, in every position, and still finds the cross-products.
+TEST(CrossProduct, LargeTransposesInProducts) {
+    const mwArray x = randomMatrix(90, 70, 63), y = randomMatrix(90, 50, 64), z = randomMatrix(50, 90, 65);
+    auto written = [](const mwArray& a) {  // the transpose, element by element
+        mwArray t = mwArray::zeros(a.cols(), a.rows());
+        for (std::size_t i = 0; i < a.rows(); ++i)
+            for (std::size_t j = 0; j < a.cols(); ++j) t.mutableData()[j + i * a.cols()] = a.get(i, j);
+        return t;
+    };
+    auto near = [](const mwArray& p, const mwArray& q) { return maxAbsDiff(p, q) < 1e-11; };
+    const mwArray xt = ctranspose(x);
+    ASSERT_NE(xt.pendingTransposeOf(), nullptr);
+    EXPECT_TRUE(near(xt * y, written(x) * y));
+    EXPECT_TRUE(near(ctranspose(y) * x, written(y) * x));
+    EXPECT_TRUE(near(z * ctranspose(xt), z * x));
+    EXPECT_TRUE(near(ctranspose(z) * ctranspose(y), written(z) * written(y)));
+    for (const mwArray& gram : {xt * x, x * xt}) EXPECT_EQ(maxAbsDiff(gram, ctranspose(gram)), 0);
+    EXPECT_TRUE(near(xt * x, written(x) * x));
+    EXPECT_NE(xt.pendingTransposeOf(), nullptr);  // not written out by the products
+    EXPECT_TRUE(Same(xt, written(x)));            // reading it writes it out
+    EXPECT_EQ(xt.pendingTransposeOf(), nullptr);
+
+    mwArray t = ctranspose(x), shared = t;
+    t.set(mwArray(1.0), mwArray(1.0), mwArray(5.0));
+    EXPECT_TRUE(Same(shared, written(x)));
+    EXPECT_EQ(t.get(0, 0), 5);
+    EXPECT_TRUE(Same(ctranspose(ctranspose(x)), x));
+}
+
+// ---- threads --------------------------------------------------------------------
+
+// The libraries start no threads: the BLAS under the products and
+// decompositions is the sequential build, and the largest of them leave the
+// process with the threads it had.
+TEST(LinearAlgebra, StartsNoThreads) {
+    auto threads = [] {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+        return n;
+    };
+    const std::size_t before = threads();
+    const mwArray a = randomMatrix(300, 300, 71), b = randomMatrix(300, 300, 72);
+    mwArray S, V, D;
+    mwArray product = a * b, gram = a * ctranspose(a);
+    svd(&S, &V, a);
+    eig(&D, a);
+    pinv(gram);
+    EXPECT_EQ(threads(), before);
+    using Query = int (*)();
+    auto parallel = reinterpret_cast<Query>(dlsym(RTLD_DEFAULT, "openblas_get_parallel"));
+    ASSERT_NE(parallel, nullptr) << "OpenBLAS is not loaded";
+    EXPECT_EQ(parallel(), 0) << "the OpenBLAS loaded is a threaded build";
+}
+
 // ---- singular value decomposition --------------------------------------------
 
 struct SvdCase {
@@ -88,8 +165,10 @@ TEST_P(SvdFull, FactorsReconstructAndAreOrthonormalWithSortedValues) {
 }
 
 // Sizes on both sides of the decomposition's switch from Jacobi (below 16
-// columns) to divide and conquer, rank-deficient ones included: the scatter
-// matrices of many genes and few samples are singular.
+// columns) to the other solvers, rank-deficient ones included (the scatter
+// matrices of many genes and few samples are singular, and pinv(within) *
+// between is of low rank), and symmetric ones, which go through the
+// symmetric eigen-decomposition.
 INSTANTIATE_TEST_SUITE_P(
     Shapes, SvdFull,
     ::testing::Values(SvdCase{"square", mwArray::matrix({{4, 0}, {3, -5}})},
@@ -98,7 +177,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SvdCase{"scalar", mwArray(-3.0)}, SvdCase{"zero", mwArray::zeros(3, 2)},
                       SvdCase{"random20", randomMatrix(20, 20, 1)}, SvdCase{"tall60x20", randomMatrix(60, 20, 2)},
                       SvdCase{"wide15x70", randomMatrix(15, 70, 3)}, SvdCase{"rank7of50", lowRank(50, 50, 7, 4)},
-                      SvdCase{"rank1of40x30", lowRank(40, 30, 1, 5)}),
+                      SvdCase{"rank1of40x30", lowRank(40, 30, 1, 5)},
+                      SvdCase{"rank3of20x70", lowRank(20, 70, 3, 6)}, SvdCase{"rank2of70x20", lowRank(70, 20, 2, 7)},
+                      SvdCase{"zero20x30", mwArray::zeros(20, 30)}, SvdCase{"random130", randomMatrix(130, 130, 8)},
+                      SvdCase{"symmetric30", randomMatrix(30, 30, 9) + ctranspose(randomMatrix(30, 30, 9))},
+                      SvdCase{"scatter120", ctranspose(randomMatrix(90, 120, 10)) * randomMatrix(90, 120, 10)}),
     [](const ::testing::TestParamInfo<SvdCase>& info) { return std::string(info.param.name); });
 
 TEST(Svd, KnownValuesAndEmptyOperands) {
@@ -179,6 +262,30 @@ TEST(Eig, GeneralMatrixWithRealEigenvalues) {
     EXPECT_EQ(large, 3u);
 }
 
+TEST(Eig, LargerGeneralMatricesOfLowAndOfFullRank) {
+    // pinv(within) * between for 40 variables, of rank 3: three eigenvalues
+    // clear of 0, and 37 zeros whose vectors span the null space.
+    mwArray f = randomMatrix(60, 40, 17), g = randomMatrix(40, 3, 18);
+    mwArray p = pinv(ctranspose(f) * f) * (g * ctranspose(g));
+    mwArray D;
+    mwArray V = eig(&D, p);
+    expectEigenPairs(p, V, D, 1e-12 * maxAbs(p));
+    std::size_t large = 0;
+    for (std::size_t k = 0; k < 40; ++k)
+        if (std::fabs(D.get(k, k)) > 1e-8 * maxAbs(p)) ++large;
+    EXPECT_EQ(large, 3u);
+    mwArray rankOf = svd(V);  // the vectors are independent
+    EXPECT_GT(rankOf.get(39), 1e-6);
+
+    // 120 x 120 of full rank, with the real eigenvalues 1 to 120.
+    mwArray b = randomMatrix(120, 120, 19);
+    mwArray a = b * diag(colon(mwArray(1.0), mwArray(120.0))) * inv(b);
+    V = eig(&D, a);
+    expectEigenPairs(a, V, D, 1e-8 * maxAbs(a));
+    mwArray sorted = sort(diag(D));
+    for (std::size_t k = 0; k < 120; ++k) EXPECT_NEAR(sorted.get(k), k + 1.0, 1e-8 * 120);
+}
+
 TEST(Eig, SymmetricMatrixGivesAscendingValuesAndOrthonormalVectors) {
     mwArray a = mwArray::matrix({{2, 1, 0}, {1, 2, 1}, {0, 1, 2}});
     mwArray D;
@@ -217,9 +324,13 @@ TEST(Pinv, SatisfiesThePenroseConditions) {
     // General and symmetric (scatter-like, and indefinite) operands take
     // different solvers.
     const mwArray f = lowRank(30, 20, 9, 14);
-    const mwArray g = randomMatrix(6, 6, 15);
+    // Positive definite, semidefinite of low rank (the scatter of fewer
+    // samples than variables, small and large) and indefinite symmetric
+    // operands each take a path of their own too.
+    const mwArray g = randomMatrix(6, 6, 15), h = randomMatrix(40, 20, 16), k = randomMatrix(38, 120, 17);
     for (const mwArray& a : {lowRank(8, 5, 3, 11), lowRank(5, 30, 2, 12), lowRank(40, 40, 25, 13),
-                             mwArray::matrix({{1, 2}, {2, 4}}), ctranspose(f) * f, g + ctranspose(g)}) {
+                             mwArray::matrix({{1, 2}, {2, 4}}), ctranspose(f) * f, g + ctranspose(g),
+                             ctranspose(h) * h, ctranspose(k) * k}) {
         mwArray x = pinv(a);
         ASSERT_EQ(x.dims(), (mwDims{a.cols(), a.rows()}));
         const double tol = 1e-10 * std::max(1.0, maxAbs(a) * maxAbs(x));
@@ -242,6 +353,7 @@ TEST(Pinv, DefaultToleranceAndSpecialOperands) {
     EXPECT_LT(maxAbsDiff(general, mwArray::matrix({{0, 0}, {1, 0}})), 1e-15);
 
     EXPECT_EQ(maxAbsDiff(pinv(mwArray::zeros(2, 3)), mwArray::zeros(3, 2)), 0);
+    EXPECT_EQ(maxAbsDiff(pinv(mwArray::zeros(3, 3)), mwArray::zeros(3, 3)), 0);
     EXPECT_EQ(pinv(mwArray::zeros(0, 4)).dims(), (mwDims{4, 0}));
     mwArray a = mwArray::matrix({{4, 7}, {2, 6}});
     EXPECT_LT(maxAbsDiff(pinv(a), inv(a)), 1e-14);

@@ -110,6 +110,51 @@ TEST(Index, WritesCopyASharedMatrixFirst) {
     EXPECT_TRUE(Same(v, mwArray::row({1, 0, 7})));
 }
 
+TEST(Index, ARowRepeatedOnManyRowsReadsAsItsRepeats) {
+    // 300 x 40: large enough that the repeats are written out only when read.
+    const std::size_t n = 300, c = 40;
+    mwArray source = mwArray::zeros(2, c);
+    for (std::size_t j = 0; j < c; ++j) source.mutableData()[1 + 2 * j] = 0.5 * static_cast<double>(j) - 3;
+    const mwArray rows = times(mwArray(2.0), ones(mwArray(double(n)), mwArray(1.0)));
+    auto expected = [&] {
+        mwArray e = mwArray::zeros(n, c);
+        double* d = e.mutableData();
+        for (std::size_t j = 0; j < c; ++j)
+            for (std::size_t i = 0; i < n; ++i) d[i + j * n] = source.get(1, j);
+        return e;
+    };
+
+    mwArray r = source(rows, colon());
+    ASSERT_NE(r.pendingRow(), nullptr);
+    EXPECT_TRUE(Same(r - mwArray::zeros(n, c), expected()));  // taken from the row, not written out
+    EXPECT_NE(r.pendingRow(), nullptr);
+    EXPECT_TRUE(Same(r, expected()));  // the first read writes it out
+    EXPECT_EQ(r.pendingRow(), nullptr);
+
+    // A write into a shared one leaves the other holder's value as it was.
+    r = source(rows, colon());
+    mwArray shared = r;
+    r.set(mwArray(1.0), mwArray(1.0), mwArray(99.0));
+    mwArray e = expected();
+    EXPECT_TRUE(Same(shared, e));
+    e.set(mwArray(1.0), mwArray(1.0), mwArray(99.0));
+    EXPECT_TRUE(Same(r, e));
+
+    // Every operation that reads elements sees the repeats.
+    EXPECT_TRUE(Same(sum(source(rows, colon())), sum(expected())));
+    EXPECT_TRUE(Same(ctranspose(source(rows, colon())), ctranspose(expected())));
+    EXPECT_TRUE(Same(source(rows, colon())(mwArray(7.0), colon()), source(mwArray(2.0), colon())));
+    EXPECT_TRUE(Same(rdivide(source(rows, colon()), source(rows, colon())), rdivide(expected(), expected())));
+
+    // Threads reading one such value at once all see it written out whole.
+    const mwArray once = source(rows, colon());
+    std::vector<std::thread> readers;
+    std::vector<int> same(4, 0);
+    for (int t = 0; t < 4; ++t) readers.emplace_back([&, t] { same[t] = Same(once, expected()) ? 1 : 0; });
+    for (std::thread& th : readers) th.join();
+    EXPECT_EQ(same, std::vector<int>(4, 1));
+}
+
 // ---- diag, inv, the matrix product -----------------------------------------
 
 TEST(Diag, VectorToSquareMatrixAndBack) {
