@@ -33,8 +33,6 @@ public:
     bool pending() const noexcept { return pendingClass_[0] != 0; }
     std::string pendingClass() const { return pendingClass_; }
     std::string message() const { return message_; }
-    // Clears the pending exception, as a Java caller's catch does.
-    void clear() noexcept { pendingClass_[0] = message_[0] = 0; }
 
     // Misuses of JNI seen so far: an exception thrown while another was
     // pending, or a local class reference not deleted (or deleted twice).
