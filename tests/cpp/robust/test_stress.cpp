@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -121,9 +120,9 @@ TEST_F(Stress, EveryNativeMethodAndAnalysisFunctionOnRandomInputs) {
     for (const NativeMethod& m : innerModules()) methods.push_back(&m);
     std::map<std::string, Outcomes> outcomes;
 
-    StressInputs in(std::getenv("SEED") ? std::strtoull(std::getenv("SEED"), nullptr, 10) : 20240611);
+    StressInputs in(20240611);
     const std::size_t live = mclHeapArrayCount();
-    for (int k = 0; k < (std::getenv("CALLS") ? std::atoi(std::getenv("CALLS")) : 5000); ++k) {
+    for (int k = 0; k < 5000; ++k) {
         const NativeMethod& method = *methods[in.below(methods.size())];
         SCOPED_TRACE(method.name + ", call " + std::to_string(k));
         call(method, in, outcomes[method.name]);
