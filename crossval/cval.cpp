@@ -18,6 +18,7 @@
 // A failure of the mwException family anywhere in the stages is caught here:
 // two lines on standard output and four empty results, never an exception.
 #include <limits>
+#include <new>
 
 #include "crossval/cval_call.h"
 #include "include/quorvex.h"
@@ -50,6 +51,12 @@ mwArray cval(mwArray* determ_out, mwArray* genes_cross_out, mwArray* percentage_
         call.classify();
         call.rates();
     } catch (const mwException&) {
+        call.fail();
+    } catch (const std::bad_alloc&) {
+        // Exhausted memory that the C++ library below the run-time's
+        // operations reports (building a dimension list, a work vector, a
+        // decomposition): the same failure as mwBadAlloc, and like it not
+        // recorded as the last error text.
         call.fail();
     }
     return f.finish();

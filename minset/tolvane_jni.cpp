@@ -1,6 +1,7 @@
 // The native method of matlab.Tolvane. MinimalSet reaches no other module, so
 // its hooks are the whole hook list.
 #include "include/tolvane.h"
+#include "native/exports.h"
 #include "native/jni_call.h"
 
 namespace {

@@ -65,6 +65,38 @@ constexpr std::size_t resultCount() {
     return (std::size_t{0} + ... + (std::is_pointer<P>::value ? 1 : 0));
 }
 
+#define QV_TEXT_OF(x) #x
+#define QV_LINE_TEXT(x) QV_TEXT_OF(x)
+
+// Turns the exception being handled into a pending matlab/MathLibException:
+// one of the mwException family with its own text; exhausted memory as the
+// C++ library reports it (std::bad_alloc) as mwBadAlloc; any other exception
+// as a run-time error. Building the text takes memory: when none is left, the
+// Java exception gets a fixed text that needs none. So no C++ exception ever
+// leaves a native method, which the virtual machine could not survive.
+inline void raiseHandled(JNIEnv* env) noexcept {
+    try {
+        try {
+            throw;
+        } catch (const mwException& e) {
+            throwMathLibException(env, e, kExceptionClass);
+        } catch (const std::bad_alloc&) {
+            throwMathLibException(env, mwBadAlloc(__FILE__, __LINE__), kExceptionClass);
+        } catch (const std::exception& e) {
+            throwMathLibException(env, mwRuntimeError(e.what(), __FILE__, __LINE__), kExceptionClass);
+        } catch (...) {
+            throwMathLibException(env, mwRuntimeError("Unknown failure in native code.", __FILE__, __LINE__),
+                                  kExceptionClass);
+        }
+    } catch (...) {
+        throwJavaException(env, kExceptionClass,
+                           "RuntimeError\nException!  File: " __FILE__ ", Line: " QV_LINE_TEXT(__LINE__) "\n"
+                           "    Out of memory.\n");
+    }
+}
+#undef QV_LINE_TEXT
+#undef QV_TEXT_OF
+
 template <std::size_t R, std::size_t N, std::size_t K>
 decltype(auto) argument(const std::array<mwArray*, N>& objects, std::array<mwArray, N - R>& inputs) {
     if constexpr (K < R) return objects[K];
@@ -99,15 +131,8 @@ jlong callAnalysis(JNIEnv* env, mwArray (*analysis)(P...), std::initializer_list
         for (const ModuleHooks& h : hooks) h.term();
         mwArray* object = new mwArray(local);  // null when memory is exhausted: 0, no exception
         return handleOfArray(object);
-    } catch (const mwException& e) {
-        throwMathLibException(env, e, jnicall::kExceptionClass);
-    } catch (const std::bad_alloc&) {
-        throwMathLibException(env, mwBadAlloc(__FILE__, __LINE__), jnicall::kExceptionClass);
-    } catch (const std::exception& e) {
-        throwMathLibException(env, mwRuntimeError(e.what(), __FILE__, __LINE__), jnicall::kExceptionClass);
     } catch (...) {
-        throwMathLibException(env, mwRuntimeError("Unknown failure in native code.", __FILE__, __LINE__),
-                              jnicall::kExceptionClass);
+        jnicall::raiseHandled(env);
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 // followed by every module it reaches, breadth first, the callees of each in
 // alphabetical order.
 #include "include/quorvex.h"
+#include "native/exports.h"
 #include "native/jni_call.h"
 
 extern "C" {

@@ -5,20 +5,16 @@
 #include <atomic>
 #include <cstdio>
 
+#include "runtime/internal.h"
+
 namespace {
 
 std::atomic<mclErrorHandlerFn> errorHandler{nullptr};
 std::atomic<mclPrintHandlerFn> printHandler{nullptr};
 
-std::mutex& stateMutex() noexcept {
-    static std::mutex* m = new std::mutex;  // never destroyed: used from static destructors
-    return *m;
-}
+std::mutex& stateMutex() noexcept { return mclrt::lasting<std::mutex>(); }
 
-std::string& lastError() noexcept {
-    static std::string* text = new std::string;
-    return *text;
-}
+std::string& lastError() noexcept { return mclrt::lasting<std::string>(); }
 
 int startedLibraries = 0;  // guarded by stateMutex
 
@@ -127,7 +123,4 @@ bool mclIsInitialized() noexcept {
     return startedLibraries > 0;
 }
 
-std::recursive_mutex& mclProcessLock() noexcept {
-    static std::recursive_mutex* m = new std::recursive_mutex;
-    return *m;
-}
+std::recursive_mutex& mclProcessLock() noexcept { return mclrt::lasting<std::recursive_mutex>(); }

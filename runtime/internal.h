@@ -3,11 +3,26 @@
 
 #include <cmath>
 #include <cstddef>
+#include <new>
 
 #include "runtime/handlers.h"
 #include "runtime/mwarray.h"
 
 namespace mclrt {
+
+// A process-wide object of the run-time, built on first use and never
+// destroyed: static destructors (of module constants, of heap objects the
+// Java side still holds) may reach it after the run-time's own statics are
+// gone. It lives in static storage, so that building it needs no memory: its
+// first use may come inside a noexcept function (the call lock at the first
+// native call, the heap registry at the first object) while memory is
+// exhausted. There is one such object of each type.
+template <class T>
+T& lasting() noexcept {
+    alignas(T) static unsigned char storage[sizeof(T)];
+    static T* object = new (storage) T();
+    return *object;
+}
 
 // The operand of an operation: an uninitialised value never gets this far
 // (the module frame replaces it), so reaching here is a misuse of the library.

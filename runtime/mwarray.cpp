@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "runtime/handlers.h"
+#include "runtime/internal.h"
 
 namespace {
 
@@ -46,16 +47,25 @@ MatrixRef* absentRef() noexcept {
     return ref;
 }
 
+// All three are built when the run-time is loaded, not at their first use,
+// which may come inside a noexcept function (the first uninitialised
+// variable of the first call) while memory is exhausted.
+[[maybe_unused]] const bool sharedValuesBuilt = (emptyRef(), uninitRef(), absentRef(), true);
+
 MatrixRef* retain(MatrixRef* ref) noexcept {
     ref->count.fetch_add(1, std::memory_order_relaxed);
     return ref;
 }
 
+// The number of elements of an array of the given dimensions. More than
+// the storage of an array can hold, or more bytes than memory has, is
+// exhausted memory: beyond PTRDIFF_MAX bytes the standard library would throw
+// std::length_error instead.
 std::size_t product(const mwDims& dims) {
+    constexpr std::size_t most = static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max()) / sizeof(double);
     std::size_t n = 1;
     for (std::size_t d : dims) {
-        if (d != 0 && n > std::numeric_limits<std::size_t>::max() / sizeof(double) / d)
-            mclRaiseOutOfMemory(__FILE__, __LINE__);
+        if (d != 0 && n > most / d) mclRaiseOutOfMemory(__FILE__, __LINE__);
         n *= d;
     }
     return n;
@@ -77,10 +87,7 @@ struct HeapRegistry {
 constexpr unsigned kAddressBits = 48;
 constexpr std::uint64_t kAddressMask = (std::uint64_t{1} << kAddressBits) - 1;
 
-HeapRegistry& registry() noexcept {
-    static HeapRegistry* r = new HeapRegistry;  // never destroyed: see sharedRef
-    return *r;
-}
+HeapRegistry& registry() noexcept { return mclrt::lasting<HeapRegistry>(); }
 
 }  // namespace
 

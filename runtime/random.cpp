@@ -26,11 +26,7 @@ struct Generator {
     std::mt19937_64 engine{kInitialSeed};
 };
 
-Generator& generator() noexcept {
-    // Never destroyed, so a draw from a static destructor still finds it.
-    static Generator* g = new Generator;
-    return *g;
-}
+Generator& generator() noexcept { return lasting<Generator>(); }
 
 // A double strictly inside (0, 1) with 53 random bits: the top 53 bits of one
 // output, scaled by 2^-53, give k * 2^-53 for k in [0, 2^53); k = 0 is drawn

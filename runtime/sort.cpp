@@ -93,14 +93,16 @@ mwArray sortrows(mwArray* index, const mwArray& a, const mwArray& column) {
         }
         return false;
     });
-    mxArray_tag* sorted = mxCreateArray(a.classID(), a.dims());
+    // Held by a value at once: the positions below may find memory exhausted.
+    mwArray sorted(mxCreateArray(a.classID(), a.dims()));
+    double* s = sorted.mutableData();
     for (std::size_t j = 0; j < C; ++j)
-        for (std::size_t i = 0; i < R; ++i) sorted->data[i + j * R] = x[order[i] + j * R];
+        for (std::size_t i = 0; i < R; ++i) s[i + j * R] = x[order[i] + j * R];
     if (index) {
         mwArray pos = mwArray::zeros(R, 1);
         double* p = pos.mutableData();
         for (std::size_t i = 0; i < R; ++i) p[i] = static_cast<double>(order[i] + 1);
         *index = pos;
     }
-    return mwArray(sorted);
+    return sorted;
 }

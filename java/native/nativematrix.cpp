@@ -66,10 +66,14 @@ JNIEXPORT jintArray JNICALL Java_matlab_NativeMatrix_nDims(JNIEnv* env, jclass, 
     std::lock_guard<std::recursive_mutex> lock(mclProcessLock());
     mwArray* object = liveObject(env, h);
     if (!object) return nullptr;
-    std::vector<jint> d;
-    for (std::size_t v : object->dims()) d.push_back(static_cast<jint>(v));
-    jintArray out = env->NewIntArray(static_cast<jsize>(d.size()));
-    if (out) env->SetIntArrayRegion(out, 0, static_cast<jsize>(d.size()), d.data());
+    // One element at a time: no C++ allocation, which could throw into the
+    // virtual machine when memory is exhausted.
+    const mwDims& dims = object->dims();
+    jintArray out = env->NewIntArray(static_cast<jsize>(dims.size()));
+    for (std::size_t k = 0; out && k < dims.size(); ++k) {
+        const jint d = static_cast<jint>(dims[k]);
+        env->SetIntArrayRegion(out, static_cast<jsize>(k), 1, &d);
+    }
     return out;
 }
 

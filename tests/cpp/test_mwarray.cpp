@@ -255,6 +255,9 @@ TEST(ErrorHandler, OutOfMemoryThrowsBadAllocWithoutRecording) {
     const std::function<void()> raises[] = {
         [] { mclRaiseOutOfMemory("runtime/somewhere.cpp", 17); },
         [] { mwArray::zeros(std::size_t{1} << 32, std::size_t{1} << 32); },  // 2^64 elements
+        // 1.5 * 2^60 elements: their bytes fit a size_t, but they are more
+        // than any vector may hold (std::length_error, unless refused first).
+        [] { mwArray::zeros(std::size_t{1} << 30, std::size_t{3} << 29); },
     };
     for (const auto& raise : raises) {
         mclSetLastError("previous");
