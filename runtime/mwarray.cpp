@@ -219,18 +219,12 @@ void* mwArray::operator new(std::size_t size) noexcept { return mclMalloc(size);
 
 void mwArray::operator delete(void* p) noexcept { mxFree(p); }
 
-mxClassID mwArray::classID() const noexcept { return ref_->array->classID; }
-
-const mwDims& mwArray::dims() const noexcept { return ref_->array->dims; }
-
 std::size_t mwArray::cols() const noexcept {
     const mwDims& d = dims();
     std::size_t c = 1;
     for (std::size_t k = 1; k < d.size(); ++k) c *= d[k];
     return c;
 }
-
-std::size_t mwArray::numel() const noexcept { return ref_->array->data.size(); }
 
 bool mwArray::isVector() const noexcept {
     const mwDims& d = dims();
@@ -242,7 +236,7 @@ namespace {
 // Write out the elements of a value that repeats a row or transposes a
 // matrix. The storage is already allocated, so this cannot fail; should two
 // threads read the same value at once, one writes and the other waits for it.
-void writeOut(mxArray_tag& a) noexcept {
+void writeOutElements(mxArray_tag& a) noexcept {
     int expected = 1;
     if (a.pending.compare_exchange_strong(expected, 2, std::memory_order_acq_rel)) {
         const std::size_t rows = a.dims[0], cols = a.dims[1];
@@ -290,13 +284,9 @@ const mwArray* mwArray::pendingTransposeOf() const noexcept {
     return a.pending.load(std::memory_order_acquire) == 1 ? a.transposeOf.get() : nullptr;
 }
 
-const double* mwArray::data() const noexcept {
-    mxArray_tag& a = *ref_->array;
-    if (a.pending.load(std::memory_order_acquire) != 0) writeOut(a);
-    return a.data.data();
-}
+void mwArray::writeOut() const noexcept { writeOutElements(*ref_->array); }
 
-double* mwArray::mutableData() {
+double* mwArray::mutableDataSlow() {
     if (isUninitialized()) mclError("An uninitialized value cannot be written into.");
     data();  // a pending value is written out before it is copied or written into
     if (ref_->count.load(std::memory_order_acquire) > 1 || !ref_->owned) {

@@ -134,21 +134,36 @@ public:
     static void* operator new(std::size_t size) noexcept;
     static void operator delete(void* p) noexcept;
 
-    mxClassID classID() const noexcept;
+    mxClassID classID() const noexcept { return ref_->array->classID; }
     bool isUninitialized() const noexcept { return classID() == mxUNKNOWN_CLASS; }
     bool isAbsent() const noexcept;
     bool isText() const noexcept { return classID() == mxCHAR_CLASS; }
-    const mwDims& dims() const noexcept;
+    const mwDims& dims() const noexcept { return ref_->array->dims; }
     std::size_t ndims() const noexcept { return dims().size(); }
     std::size_t rows() const noexcept { return dims()[0]; }
     std::size_t cols() const noexcept;  // product of the dimensions after the first
-    std::size_t numel() const noexcept;
+    std::size_t numel() const noexcept { return ref_->array->data.size(); }
     bool isEmpty() const noexcept { return numel() == 0; }
     bool isScalar() const noexcept { return numel() == 1; }
     bool isVector() const noexcept;  // two dimensions, one of them 1
 
-    const double* data() const noexcept;
-    double* mutableData();  // private copy first when shared
+    // The elements; a pending value is written out first (out of line: the
+    // test of the flag is all that the common case pays).
+    const double* data() const noexcept {
+        mxArray_tag& a = *ref_->array;
+        if (a.pending.load(std::memory_order_acquire) != 0) writeOut();
+        return a.data.data();
+    }
+    // The elements for writing: a private copy first when the storage is
+    // shared (the process-wide values always are), a pending value written
+    // out first.
+    double* mutableData() {
+        mxArray_tag& a = *ref_->array;
+        if (ref_->count.load(std::memory_order_acquire) == 1 && ref_->owned &&
+            a.pending.load(std::memory_order_acquire) == 0)
+            return a.data.data();
+        return mutableDataSlow();
+    }
     // The row this value repeats on every row while its elements are not yet
     // written out (cols() values); null otherwise.
     const double* pendingRow() const noexcept;
@@ -193,6 +208,8 @@ public:
 private:
     explicit mwArray(MatrixRef* ref) noexcept : ref_(ref) {}
     void release() noexcept;
+    void writeOut() const noexcept;
+    double* mutableDataSlow();
     MatrixRef* ref_;
 };
 
