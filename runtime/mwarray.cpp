@@ -12,12 +12,54 @@
 
 namespace {
 
+// Arrays and their references, kept for reuse once released, a few dozen per
+// thread: the small operations of a module body (a scalar test, a comparison,
+// a find) each make and drop one or more, and the three blocks of the heap
+// that a new array would take (the array, its dimensions, its reference) cost
+// more than the operation itself. A kept array keeps the block of its
+// dimensions, which the next array of at most as many dimensions fills in
+// place.
+template <class T>
+struct KeptObjects {
+    static constexpr std::size_t kKept = 64;
+    T* objects[kKept];
+    std::size_t count = 0;
+    bool alive = true;  // objects released during the thread's exit, after this, are deleted
+    ~KeptObjects() {
+        alive = false;
+        for (std::size_t k = 0; k < count; ++k) delete objects[k];
+    }
+    T* take() { return count > 0 ? objects[--count] : new T; }
+    void keep(T* p) noexcept {
+        if (alive && count < kKept) objects[count++] = p;
+        else delete p;
+    }
+};
+
+thread_local KeptObjects<mxArray_tag> keptArrays;
+thread_local KeptObjects<MatrixRef> keptRefs;
+
+// A released array goes back with no elements and its plain state; its
+// dimensions are left for the next one to overwrite.
+void recycle(mxArray_tag* array) noexcept {
+    mxStorage().swap(array->data);
+    if (!array->repeated.empty()) std::vector<double>().swap(array->repeated);
+    array->transposeOf.reset();
+    array->pending.store(0, std::memory_order_relaxed);
+    keptArrays.keep(array);
+}
+
 MatrixRef* newRef(mxArray_tag* array) {
-    MatrixRef* ref = new (std::nothrow) MatrixRef{array, {1}, true};
-    if (!ref) {
-        delete array;
+    MatrixRef* ref;
+    try {
+        ref = keptRefs.take();
+    } catch (const std::bad_alloc&) {
+        recycle(array);
         mclRaiseOutOfMemory(__FILE__, __LINE__);
     }
+    ref->array = array;
+    ref->count.store(1, std::memory_order_relaxed);
+    ref->owned = true;
     return ref;
 }
 
@@ -87,24 +129,21 @@ HeapRegistry& registry() noexcept {
 namespace {
 
 mxArray_tag* createArray(mxClassID cls, const mwDims& dims, bool zeroed) {
-    mwDims d = dims;
-    while (d.size() < 2) d.push_back(d.empty() ? 0 : 1);
     // Trailing singleton dimensions beyond the second carry no information.
-    while (d.size() > 2 && d.back() == 1) d.pop_back();
-    std::size_t n = product(d);
+    std::size_t count = dims.size();
+    while (count > 2 && dims[count - 1] == 1) --count;
+    const std::size_t n = dims.empty() ? 0 : product(dims);  // no dimensions read as 0 x 1, below
+    mxArray_tag* array = nullptr;
     try {
-        auto* array = new mxArray_tag;
+        array = keptArrays.take();
         array->classID = cls;
-        array->dims = std::move(d);
-        try {
-            if (zeroed) array->data.assign(n, 0.0);
-            else array->data.resize(n);
-        } catch (...) {
-            delete array;
-            throw;
-        }
+        array->dims.assign(dims.begin(), dims.begin() + static_cast<std::ptrdiff_t>(count));
+        while (array->dims.size() < 2) array->dims.push_back(array->dims.empty() ? 0 : 1);
+        if (zeroed) array->data.assign(n, 0.0);
+        else array->data.resize(n);
         return array;
     } catch (const std::bad_alloc&) {
+        if (array) recycle(array);
         mclRaiseOutOfMemory(__FILE__, __LINE__);
     }
 }
@@ -154,8 +193,8 @@ mwArray::~mwArray() { release(); }
 
 void mwArray::release() noexcept {
     if (ref_->count.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        if (ref_->owned) delete ref_->array;
-        delete ref_;
+        if (ref_->owned) recycle(ref_->array);
+        keptRefs.keep(ref_);
     }
 }
 
