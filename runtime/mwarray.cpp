@@ -21,7 +21,11 @@ namespace {
 // place.
 template <class T>
 struct KeptObjects {
+#ifdef __SANITIZE_ADDRESS__
+    static constexpr std::size_t kKept = 0;  // every use after release stays visible to the sanitizer
+#else
     static constexpr std::size_t kKept = 64;
+#endif
     T* objects[kKept];
     std::size_t count = 0;
     bool alive = true;  // objects released during the thread's exit, after this, are deleted
