@@ -1,5 +1,6 @@
 // Sorting.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -21,7 +22,7 @@ using Entry = std::pair<double, std::size_t>;  // a value and its 0-based positi
 // passes cost the same per number at any length, where a comparison sort's
 // cost per number grows with the length (and jumps once the entries outgrow
 // the first-level cache).
-constexpr std::size_t kRadixFrom = 4096;
+constexpr std::size_t kRadixFrom = 256;
 
 // The numbers ascending, equal values by position: the order of a stable
 // sort. Sorting by value alone and then each run of equal values (-0 equals 0)
@@ -67,14 +68,20 @@ void sortByRadix(std::vector<Entry>& v, std::size_t n) {
         all &= key;
         any |= key;
     }
-    std::size_t count[256];
-    for (unsigned shift = 0; shift < 64; shift += 8) {
-        if (((all ^ any) >> shift & 0xff) == 0) continue;
-        std::fill(count, count + 256, 0);
-        for (std::size_t k = 0; k < n; ++k) ++count[a[k].key >> shift & 0xff];
+    // The counts of every byte that differs between keys, from one more visit.
+    const std::uint64_t varying = all ^ any;
+    unsigned shifts[8], passes = 0;
+    for (unsigned shift = 0; shift < 64; shift += 8)
+        if (varying >> shift & 0xff) shifts[passes++] = shift;
+    std::vector<std::array<std::size_t, 256>> count(passes, std::array<std::size_t, 256>{});
+    for (std::size_t k = 0; k < n; ++k)
+        for (unsigned p = 0; p < passes; ++p) ++count[p][a[k].key >> shifts[p] & 0xff];
+    for (unsigned p = 0; p < passes; ++p) {
         std::size_t total = 0;
-        for (std::size_t& c : count) total += std::exchange(c, total);
-        for (std::size_t k = 0; k < n; ++k) b[count[a[k].key >> shift & 0xff]++] = a[k];
+        for (std::size_t& c : count[p]) total += std::exchange(c, total);
+        const unsigned shift = shifts[p];
+        std::size_t* next = count[p].data();
+        for (std::size_t k = 0; k < n; ++k) b[next[a[k].key >> shift & 0xff]++] = a[k];
         std::swap(a, b);
     }
     std::vector<Entry> sorted(n);
