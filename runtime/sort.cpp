@@ -18,10 +18,11 @@ namespace {
 
 using Entry = std::pair<double, std::size_t>;  // a value and its 0-based position
 
-// From this many numbers on the radix sort below is the faster: its eight
-// passes cost the same per number at any length, where a comparison sort's
-// cost per number grows with the length (and jumps once the entries outgrow
-// the first-level cache).
+// From this many numbers on the radix sort below is the faster. Its passes
+// cost the same per number at any length and never guess; a comparison sort
+// guesses wrong at about every other comparison on numbers it has not seen,
+// so its cost per number grows with the length (measured on fresh data: the
+// radix sort takes a third of the time at 3000 numbers).
 constexpr std::size_t kRadixFrom = 256;
 
 // The numbers ascending, equal values by position: the order of a stable
