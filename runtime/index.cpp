@@ -132,6 +132,12 @@ mwArray mwArray::operator()(const mwArray& i, const mwArray& j) const {
         for (std::size_t c = 0; c < pj.size(); ++c) row[c] = x[pi[0] + pj[c] * R];
         return repeatedRow(classID(), pi.size(), std::move(row));
     }
+    // A whole column of a long matrix: the copy is kept with the matrix, for
+    // the next read of the same column (see mxArray_tag).
+    constexpr std::size_t kKeepColumnFrom = 1024;
+    const bool oneColumn = pi.all() && pj.size() == 1 && R >= kKeepColumnFrom;
+    mwArray kept;
+    if (oneColumn && keptColumn(pj[0], &kept)) return kept;
     mxArray_tag* out = mxCreateUninitArray(classID(), {pi.size(), pj.size()});
     double* o = out->data.data();
     const bool wholeColumns = pi.all();
@@ -141,7 +147,9 @@ mwArray mwArray::operator()(const mwArray& i, const mwArray& j) const {
         else
             for (std::size_t r = 0; r < pi.size(); ++r) *o++ = col[pi[r]];
     }
-    return mwArray(out);
+    mwArray r(out);
+    if (oneColumn) keepColumn(pj[0], r);
+    return r;
 }
 
 void mwArray::set(const mwArray& i, const mwArray& value) {

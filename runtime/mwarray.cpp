@@ -43,9 +43,17 @@ struct KeptObjects {
 thread_local KeptObjects<mxArray_tag> keptArrays;
 thread_local KeptObjects<MatrixRef> keptRefs;
 
+void releaseRef(MatrixRef* ref) noexcept;
+
+// The column kept by an array, released (see mxArray_tag).
+void forgetColumn(mxArray_tag& a) noexcept {
+    if (MatrixRef* kept = a.lastColumn.exchange(nullptr, std::memory_order_acq_rel)) releaseRef(kept);
+}
+
 // A released array goes back with no elements and its plain state; its
 // dimensions are left for the next one to overwrite.
 void recycle(mxArray_tag* array) noexcept {
+    forgetColumn(*array);
     mxStorage().swap(array->data);
     if (!array->repeated.empty()) std::vector<double>().swap(array->repeated);
     array->transposeOf.reset();
@@ -195,11 +203,46 @@ mwArray& mwArray::operator=(mwArray&& other) noexcept {
 
 mwArray::~mwArray() { release(); }
 
-void mwArray::release() noexcept {
-    if (ref_->count.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        if (ref_->owned) recycle(ref_->array);
-        keptRefs.keep(ref_);
+namespace {
+void releaseRef(MatrixRef* ref) noexcept {
+    if (ref->count.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        if (ref->owned) recycle(ref->array);
+        keptRefs.keep(ref);
     }
+}
+}  // namespace
+
+void mwArray::release() noexcept { releaseRef(ref_); }
+
+namespace {
+struct ColumnLock {
+    explicit ColumnLock(mxArray_tag& a) noexcept : a_(a) {
+        while (a_.columnLock.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+    }
+    ~ColumnLock() { a_.columnLock.clear(std::memory_order_release); }
+    mxArray_tag& a_;
+};
+}  // namespace
+
+bool mwArray::keptColumn(std::size_t j, mwArray* column) const {
+    mxArray_tag& a = *ref_->array;
+    if (!a.lastColumn.load(std::memory_order_acquire)) return false;
+    ColumnLock lock(a);
+    MatrixRef* kept = a.lastColumn.load(std::memory_order_relaxed);
+    if (!kept || a.lastColumnIndex != j) return false;
+    *column = mwArray(retain(kept));
+    return true;
+}
+
+void mwArray::keepColumn(std::size_t j, const mwArray& column) const noexcept {
+    mxArray_tag& a = *ref_->array;
+    MatrixRef* previous;
+    {
+        ColumnLock lock(a);
+        previous = a.lastColumn.exchange(retain(column.ref_), std::memory_order_acq_rel);
+        a.lastColumnIndex = j;
+    }
+    if (previous) releaseRef(previous);
 }
 
 mwArray mwArray::uninitialized() noexcept { return mwArray(retain(uninitRef())); }
@@ -337,6 +380,7 @@ double* mwArray::mutableDataSlow() {
         std::copy(ref_->array->data.begin(), ref_->array->data.end(), copy->data.begin());
         *this = mwArray(copy);
     }
+    forgetColumn(*ref_->array);  // written in place: a kept column would no longer be its own
     return ref_->array->data.data();
 }
 

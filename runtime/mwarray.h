@@ -81,7 +81,12 @@ using mxStorage = std::vector<double, mxStorageAllocator<double>>;
 // operations take a repeated row directly, and the matrix product takes a
 // transposed operand as the transpose of its source, so neither is written
 // out, nor read again, when nothing else looks at its elements.
+//
+// A large array also keeps the last whole column read out of it (m(:, j)),
+// until it is next written or released: a body that reads the same column
+// twice, as in v(:, i) / norm(v(:, i)), copies it once.
 class mwArray;
+struct MatrixRef;
 struct mxArray_tag {
     mxClassID classID = mxDOUBLE_CLASS;
     mwDims dims{0, 0};
@@ -89,6 +94,9 @@ struct mxArray_tag {
     std::vector<double> repeated;
     std::shared_ptr<const mwArray> transposeOf;
     std::atomic<int> pending{0};  // 0 written, 1 pending, 2 being written out
+    std::atomic<MatrixRef*> lastColumn{nullptr};  // a reference held, or null
+    std::size_t lastColumnIndex = 0;
+    std::atomic_flag columnLock = ATOMIC_FLAG_INIT;  // guards the two above
 };
 
 // The shared representation: the array, the number of mwArray values that
@@ -160,7 +168,7 @@ public:
     double* mutableData() {
         mxArray_tag& a = *ref_->array;
         if (ref_->count.load(std::memory_order_acquire) == 1 && ref_->owned &&
-            a.pending.load(std::memory_order_acquire) == 0)
+            a.pending.load(std::memory_order_acquire) == 0 && !a.lastColumn.load(std::memory_order_relaxed))
             return a.data.data();
         return mutableDataSlow();
     }
@@ -204,6 +212,10 @@ public:
     // For the run-time's transpose: the transpose of the two-dimensional a,
     // its elements written out when first read.
     static mwArray transposeLazily(const mwArray& a);
+    // For the run-time's indexing: the copy of column j last read out of this
+    // value, if it is still kept; and keeping one.
+    bool keptColumn(std::size_t j, mwArray* column) const;
+    void keepColumn(std::size_t j, const mwArray& column) const noexcept;
 
 private:
     explicit mwArray(MatrixRef* ref) noexcept : ref_(ref) {}
