@@ -205,7 +205,9 @@ mwArray::~mwArray() { release(); }
 
 namespace {
 void releaseRef(MatrixRef* ref) noexcept {
-    if (ref->count.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    // The sole holder (most temporaries) needs no atomic decrement: no other
+    // thread can take a reference meanwhile, having none to copy from.
+    if (ref->count.load(std::memory_order_acquire) == 1 || ref->count.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         if (ref->owned) recycle(ref->array);
         keptRefs.keep(ref);
     }
