@@ -22,10 +22,11 @@ namespace {
 template <class T>
 struct KeptObjects {
 #ifdef __SANITIZE_ADDRESS__
-    static constexpr std::size_t kKept = 0;  // every use after release stays visible to the sanitizer
+    static constexpr bool kKeep = false;  // every use after release stays visible to the sanitizer
 #else
-    static constexpr std::size_t kKept = 64;
+    static constexpr bool kKeep = true;
 #endif
+    static constexpr std::size_t kKept = 64;
     T* objects[kKept];
     std::size_t count = 0;
     bool alive = true;  // objects released during the thread's exit, after this, are deleted
@@ -35,7 +36,7 @@ struct KeptObjects {
     }
     T* take() { return count > 0 ? objects[--count] : new T; }
     void keep(T* p) noexcept {
-        if (alive && count < kKept) objects[count++] = p;
+        if (kKeep && alive && count < kKept) objects[count++] = p;
         else delete p;
     }
 };
