@@ -69,13 +69,14 @@ static mwArray concat(std::initializer_list<mwArray> parts, std::size_t dim) {
     mxArray_tag* out = mxCreateUninitArray(text ? mxCHAR_CLASS : mxDOUBLE_CLASS, {R, C});
     std::size_t offset = 0;
     for (const mwArray* p : kept) {
-        // Column j of the part lands, whole, in column j (+ offset) of the result.
+        // Column j of the part lands, whole, in column j (+ offset) of the result;
+        // side by side the part's columns stand together, as in the part.
         const double* x = p->data();
         const std::size_t pr = p->rows(), pc = p->cols();
-        for (std::size_t j = 0; j < pc; ++j) {
-            const std::size_t oi = dim == 1 ? 0 : offset, oj = dim == 1 ? j + offset : j;
-            std::copy(x + j * pr, x + (j + 1) * pr, out->data.begin() + static_cast<std::ptrdiff_t>(oi + oj * R));
-        }
+        double* o = out->data.data();
+        if (dim == 1) std::copy(x, x + pr * pc, o + offset * R);
+        else
+            for (std::size_t j = 0; j < pc; ++j) std::copy(x + j * pr, x + (j + 1) * pr, o + offset + j * R);
         offset += dim == 1 ? pc : pr;
     }
     return mwArray(out);

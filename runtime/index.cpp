@@ -85,18 +85,34 @@ void writeInto(mwArray& self, mwArray& target, Write write) {
 
 mwArray mwArray::operator()(const mwArray& i) const {
     if (isUninitialized()) return mwArray::uninitialized();
-    std::size_t largest;
-    Positions p(i, numel(), &largest);
-    if (largest > numel()) mclError(kIndexExceeds);
-    mwDims dims;
-    if (isColon(i)) dims = {numel(), 1};
-    else if ((i.isVector() || (i.rows() == 0 && i.cols() == 0 && i.ndims() == 2)) && isVector() && !isScalar())
-        dims = rows() == 1 ? mwDims{1, p.size()} : mwDims{p.size(), 1};
-    else dims = i.dims();
-    mxArray_tag* out = mxCreateUninitArray(classID(), dims);
+    const std::size_t n = numel();
     const double* x = data();
-    for (std::size_t k = 0; k < p.size(); ++k) out->data[k] = x[p[k]];
-    return mwArray(out);
+    if (isColon(i)) {
+        mxArray_tag* out = mxCreateUninitArray(classID(), {n, 1});
+        std::copy(x, x + n, out->data.begin());
+        return mwArray(out);
+    }
+    if (i.isUninitialized()) mclError("An uninitialized value was used as a subscript.");
+    mwDims dims;
+    if ((i.isVector() || (i.rows() == 0 && i.cols() == 0 && i.ndims() == 2)) && isVector() && !isScalar())
+        dims = rows() == 1 ? mwDims{1, i.numel()} : mwDims{i.numel(), 1};
+    else dims = i.dims();
+    mwArray r(mxCreateUninitArray(classID(), dims));
+    // The positions are read and the elements copied in one visit; a position
+    // past the end is an error only once every subscript is known to be a
+    // position, as a bad subscript takes precedence.
+    double* o = r.ref_->array->data.data();
+    const double* s = i.data();
+    bool exceeds = false;
+    for (std::size_t k = 0, count = i.numel(); k < count; ++k) {
+        const double v = s[k];
+        if (!(v >= 1) || v != std::floor(v) || v > 9.0e15) mclError(kBadSubscript);
+        const std::size_t at = static_cast<std::size_t>(v) - 1;
+        if (at < n) o[k] = x[at];
+        else exceeds = true;
+    }
+    if (exceeds) mclError(kIndexExceeds);
+    return r;
 }
 
 mwArray mwArray::operator()(const mwArray& i, const mwArray& j) const {
@@ -116,6 +132,12 @@ mwArray mwArray::operator()(const mwArray& i, const mwArray& j) const {
         for (std::size_t c = 0; c < pj.size(); ++c) row[c] = x[pi[0] + pj[c] * R];
         return repeatedRow(classID(), pi.size(), std::move(row));
     }
+    // A whole column of a long matrix: the copy is kept with the matrix, for
+    // the next read of the same column (see mxArray_tag).
+    constexpr std::size_t kKeepColumnFrom = 1024;
+    const bool oneColumn = pi.all() && pj.size() == 1 && R >= kKeepColumnFrom;
+    mwArray kept;
+    if (oneColumn && keptColumn(pj[0], &kept)) return kept;
     mxArray_tag* out = mxCreateUninitArray(classID(), {pi.size(), pj.size()});
     double* o = out->data.data();
     const bool wholeColumns = pi.all();
@@ -125,7 +147,9 @@ mwArray mwArray::operator()(const mwArray& i, const mwArray& j) const {
         else
             for (std::size_t r = 0; r < pi.size(); ++r) *o++ = col[pi[r]];
     }
-    return mwArray(out);
+    mwArray r(out);
+    if (oneColumn) keepColumn(pj[0], r);
+    return r;
 }
 
 void mwArray::set(const mwArray& i, const mwArray& value) {

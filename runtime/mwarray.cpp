@@ -13,12 +13,67 @@
 
 namespace {
 
+// Arrays and their references, kept for reuse once released, a few dozen per
+// thread: the small operations of a module body (a scalar test, a comparison,
+// a find) each make and drop one or more, and the three blocks of the heap
+// that a new array would take (the array, its dimensions, its reference) cost
+// more than the operation itself. A kept array keeps the block of its
+// dimensions, which the next array of at most as many dimensions fills in
+// place.
+template <class T>
+struct KeptObjects {
+#ifdef __SANITIZE_ADDRESS__
+    static constexpr bool kKeep = false;  // every use after release stays visible to the sanitizer
+#else
+    static constexpr bool kKeep = true;
+#endif
+    static constexpr std::size_t kKept = 64;
+    T* objects[kKept];
+    std::size_t count = 0;
+    bool alive = true;  // objects released during the thread's exit, after this, are deleted
+    ~KeptObjects() {
+        alive = false;
+        for (std::size_t k = 0; k < count; ++k) delete objects[k];
+    }
+    T* take() { return count > 0 ? objects[--count] : new T; }
+    void keep(T* p) noexcept {
+        if (kKeep && alive && count < kKept) objects[count++] = p;
+        else delete p;
+    }
+};
+
+thread_local KeptObjects<mxArray_tag> keptArrays;
+thread_local KeptObjects<MatrixRef> keptRefs;
+
+void releaseRef(MatrixRef* ref) noexcept;
+
+// The column kept by an array, released (see mxArray_tag).
+void forgetColumn(mxArray_tag& a) noexcept {
+    if (MatrixRef* kept = a.lastColumn.exchange(nullptr, std::memory_order_acq_rel)) releaseRef(kept);
+}
+
+// A released array goes back with no elements and its plain state; its
+// dimensions are left for the next one to overwrite.
+void recycle(mxArray_tag* array) noexcept {
+    forgetColumn(*array);
+    mxStorage().swap(array->data);
+    if (!array->repeated.empty()) std::vector<double>().swap(array->repeated);
+    array->transposeOf.reset();
+    array->pending.store(0, std::memory_order_relaxed);
+    keptArrays.keep(array);
+}
+
 MatrixRef* newRef(mxArray_tag* array) {
-    MatrixRef* ref = new (std::nothrow) MatrixRef{array, {1}, true};
-    if (!ref) {
-        delete array;
+    MatrixRef* ref;
+    try {
+        ref = keptRefs.take();
+    } catch (const std::bad_alloc&) {
+        recycle(array);
         mclRaiseOutOfMemory(__FILE__, __LINE__);
     }
+    ref->array = array;
+    ref->count.store(1, std::memory_order_relaxed);
+    ref->owned = true;
     return ref;
 }
 
@@ -94,24 +149,21 @@ HeapRegistry& registry() noexcept { return mclrt::lasting<HeapRegistry>(); }
 namespace {
 
 mxArray_tag* createArray(mxClassID cls, const mwDims& dims, bool zeroed) {
-    mwDims d = dims;
-    while (d.size() < 2) d.push_back(d.empty() ? 0 : 1);
     // Trailing singleton dimensions beyond the second carry no information.
-    while (d.size() > 2 && d.back() == 1) d.pop_back();
-    std::size_t n = product(d);
+    std::size_t count = dims.size();
+    while (count > 2 && dims[count - 1] == 1) --count;
+    const std::size_t n = dims.empty() ? 0 : product(dims);  // no dimensions read as 0 x 1, below
+    mxArray_tag* array = nullptr;
     try {
-        auto* array = new mxArray_tag;
+        array = keptArrays.take();
         array->classID = cls;
-        array->dims = std::move(d);
-        try {
-            if (zeroed) array->data.assign(n, 0.0);
-            else array->data.resize(n);
-        } catch (...) {
-            delete array;
-            throw;
-        }
+        array->dims.assign(dims.begin(), dims.begin() + static_cast<std::ptrdiff_t>(count));
+        while (array->dims.size() < 2) array->dims.push_back(array->dims.empty() ? 0 : 1);
+        if (zeroed) array->data.assign(n, 0.0);
+        else array->data.resize(n);
         return array;
     } catch (const std::bad_alloc&) {
+        if (array) recycle(array);
         mclRaiseOutOfMemory(__FILE__, __LINE__);
     }
 }
@@ -159,11 +211,48 @@ mwArray& mwArray::operator=(mwArray&& other) noexcept {
 
 mwArray::~mwArray() { release(); }
 
-void mwArray::release() noexcept {
-    if (ref_->count.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        if (ref_->owned) delete ref_->array;
-        delete ref_;
+namespace {
+void releaseRef(MatrixRef* ref) noexcept {
+    // The sole holder (most temporaries) needs no atomic decrement: no other
+    // thread can take a reference meanwhile, having none to copy from.
+    if (ref->count.load(std::memory_order_acquire) == 1 || ref->count.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        if (ref->owned) recycle(ref->array);
+        keptRefs.keep(ref);
     }
+}
+}  // namespace
+
+void mwArray::release() noexcept { releaseRef(ref_); }
+
+namespace {
+struct ColumnLock {
+    explicit ColumnLock(mxArray_tag& a) noexcept : a_(a) {
+        while (a_.columnLock.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+    }
+    ~ColumnLock() { a_.columnLock.clear(std::memory_order_release); }
+    mxArray_tag& a_;
+};
+}  // namespace
+
+bool mwArray::keptColumn(std::size_t j, mwArray* column) const {
+    mxArray_tag& a = *ref_->array;
+    if (!a.lastColumn.load(std::memory_order_acquire)) return false;
+    ColumnLock lock(a);
+    MatrixRef* kept = a.lastColumn.load(std::memory_order_relaxed);
+    if (!kept || a.lastColumnIndex != j) return false;
+    *column = mwArray(retain(kept));
+    return true;
+}
+
+void mwArray::keepColumn(std::size_t j, const mwArray& column) const noexcept {
+    mxArray_tag& a = *ref_->array;
+    MatrixRef* previous;
+    {
+        ColumnLock lock(a);
+        previous = a.lastColumn.exchange(retain(column.ref_), std::memory_order_acq_rel);
+        a.lastColumnIndex = j;
+    }
+    if (previous) releaseRef(previous);
 }
 
 mwArray mwArray::uninitialized() noexcept { return mwArray(retain(uninitRef())); }
@@ -226,18 +315,12 @@ void* mwArray::operator new(std::size_t size) noexcept { return mclMalloc(size);
 
 void mwArray::operator delete(void* p) noexcept { mxFree(p); }
 
-mxClassID mwArray::classID() const noexcept { return ref_->array->classID; }
-
-const mwDims& mwArray::dims() const noexcept { return ref_->array->dims; }
-
 std::size_t mwArray::cols() const noexcept {
     const mwDims& d = dims();
     std::size_t c = 1;
     for (std::size_t k = 1; k < d.size(); ++k) c *= d[k];
     return c;
 }
-
-std::size_t mwArray::numel() const noexcept { return ref_->array->data.size(); }
 
 bool mwArray::isVector() const noexcept {
     const mwDims& d = dims();
@@ -249,7 +332,7 @@ namespace {
 // Write out the elements of a value that repeats a row or transposes a
 // matrix. The storage is already allocated, so this cannot fail; should two
 // threads read the same value at once, one writes and the other waits for it.
-void writeOut(mxArray_tag& a) noexcept {
+void writeOutElements(mxArray_tag& a) noexcept {
     int expected = 1;
     if (a.pending.compare_exchange_strong(expected, 2, std::memory_order_acq_rel)) {
         const std::size_t rows = a.dims[0], cols = a.dims[1];
@@ -297,13 +380,9 @@ const mwArray* mwArray::pendingTransposeOf() const noexcept {
     return a.pending.load(std::memory_order_acquire) == 1 ? a.transposeOf.get() : nullptr;
 }
 
-const double* mwArray::data() const noexcept {
-    mxArray_tag& a = *ref_->array;
-    if (a.pending.load(std::memory_order_acquire) != 0) writeOut(a);
-    return a.data.data();
-}
+void mwArray::writeOut() const noexcept { writeOutElements(*ref_->array); }
 
-double* mwArray::mutableData() {
+double* mwArray::mutableDataSlow() {
     if (isUninitialized()) mclError("An uninitialized value cannot be written into.");
     data();  // a pending value is written out before it is copied or written into
     if (ref_->count.load(std::memory_order_acquire) > 1 || !ref_->owned) {
@@ -311,6 +390,7 @@ double* mwArray::mutableData() {
         std::copy(ref_->array->data.begin(), ref_->array->data.end(), copy->data.begin());
         *this = mwArray(copy);
     }
+    forgetColumn(*ref_->array);  // written in place: a kept column would no longer be its own
     return ref_->array->data.data();
 }
 

@@ -81,7 +81,12 @@ using mxStorage = std::vector<double, mxStorageAllocator<double>>;
 // operations take a repeated row directly, and the matrix product takes a
 // transposed operand as the transpose of its source, so neither is written
 // out, nor read again, when nothing else looks at its elements.
+//
+// A large array also keeps the last whole column read out of it (m(:, j)),
+// until it is next written or released: a body that reads the same column
+// twice, as in v(:, i) / norm(v(:, i)), copies it once.
 class mwArray;
+struct MatrixRef;
 struct mxArray_tag {
     mxClassID classID = mxDOUBLE_CLASS;
     mwDims dims{0, 0};
@@ -89,6 +94,9 @@ struct mxArray_tag {
     std::vector<double> repeated;
     std::shared_ptr<const mwArray> transposeOf;
     std::atomic<int> pending{0};  // 0 written, 1 pending, 2 being written out
+    std::atomic<MatrixRef*> lastColumn{nullptr};  // a reference held, or null
+    std::size_t lastColumnIndex = 0;
+    std::atomic_flag columnLock = ATOMIC_FLAG_INIT;  // guards the two above
 };
 
 // The shared representation: the array, the number of mwArray values that
@@ -134,21 +142,36 @@ public:
     static void* operator new(std::size_t size) noexcept;
     static void operator delete(void* p) noexcept;
 
-    mxClassID classID() const noexcept;
+    mxClassID classID() const noexcept { return ref_->array->classID; }
     bool isUninitialized() const noexcept { return classID() == mxUNKNOWN_CLASS; }
     bool isAbsent() const noexcept;
     bool isText() const noexcept { return classID() == mxCHAR_CLASS; }
-    const mwDims& dims() const noexcept;
+    const mwDims& dims() const noexcept { return ref_->array->dims; }
     std::size_t ndims() const noexcept { return dims().size(); }
     std::size_t rows() const noexcept { return dims()[0]; }
     std::size_t cols() const noexcept;  // product of the dimensions after the first
-    std::size_t numel() const noexcept;
+    std::size_t numel() const noexcept { return ref_->array->data.size(); }
     bool isEmpty() const noexcept { return numel() == 0; }
     bool isScalar() const noexcept { return numel() == 1; }
     bool isVector() const noexcept;  // two dimensions, one of them 1
 
-    const double* data() const noexcept;
-    double* mutableData();  // private copy first when shared
+    // The elements; a pending value is written out first (out of line: the
+    // test of the flag is all that the common case pays).
+    const double* data() const noexcept {
+        mxArray_tag& a = *ref_->array;
+        if (a.pending.load(std::memory_order_acquire) != 0) writeOut();
+        return a.data.data();
+    }
+    // The elements for writing: a private copy first when the storage is
+    // shared (the process-wide values always are), a pending value written
+    // out first.
+    double* mutableData() {
+        mxArray_tag& a = *ref_->array;
+        if (ref_->count.load(std::memory_order_acquire) == 1 && ref_->owned &&
+            a.pending.load(std::memory_order_acquire) == 0 && !a.lastColumn.load(std::memory_order_relaxed))
+            return a.data.data();
+        return mutableDataSlow();
+    }
     // The row this value repeats on every row while its elements are not yet
     // written out (cols() values); null otherwise.
     const double* pendingRow() const noexcept;
@@ -189,10 +212,16 @@ public:
     // For the run-time's transpose: the transpose of the two-dimensional a,
     // its elements written out when first read.
     static mwArray transposeLazily(const mwArray& a);
+    // For the run-time's indexing: the copy of column j last read out of this
+    // value, if it is still kept; and keeping one.
+    bool keptColumn(std::size_t j, mwArray* column) const;
+    void keepColumn(std::size_t j, const mwArray& column) const noexcept;
 
 private:
     explicit mwArray(MatrixRef* ref) noexcept : ref_(ref) {}
     void release() noexcept;
+    void writeOut() const noexcept;
+    double* mutableDataSlow();
     MatrixRef* ref_;
 };
 

@@ -18,14 +18,16 @@ bool isRowShaped(const mwArray& a) { return a.ndims() == 2 && a.rows() == 1; }
 // language does; other operands give 1-by-k or k-by-1.
 mwArray find(const mwArray& a) {
     requireValue(a);
-    const double* x = a.data();
-    std::vector<double> found;
-    for (std::size_t k = 0, n = a.numel(); k < n; ++k)
-        if (x[k] != 0) found.push_back(static_cast<double>(k + 1));
     if (a.ndims() == 2 && a.rows() == 0 && a.cols() == 0) return mwArray::zeros(0, 0);
-    const std::size_t count = found.size();
-    return isRowShaped(a) ? mwArray::fromColumnMajor({1, count}, std::move(found))
-                          : mwArray::fromColumnMajor({count, 1}, std::move(found));
+    const double* x = a.data();
+    const std::size_t n = a.numel();
+    std::size_t count = 0;
+    for (std::size_t k = 0; k < n; ++k) count += x[k] != 0;
+    mwArray r = unfilled(isRowShaped(a) ? mwDims{1, count} : mwDims{count, 1});
+    double* o = r.mutableData();
+    for (std::size_t k = 0; k < n; ++k)
+        if (x[k] != 0) *o++ = static_cast<double>(k + 1);
+    return r;
 }
 
 mwArray find(mwArray* cols, const mwArray& a) {

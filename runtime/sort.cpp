@@ -1,6 +1,10 @@
 // Sorting.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -14,11 +18,18 @@ namespace {
 
 using Entry = std::pair<double, std::size_t>;  // a value and its 0-based position
 
+// From this many numbers on the radix sort below is the faster. Its passes
+// cost the same per number at any length and never guess; a comparison sort
+// guesses wrong at about every other comparison on numbers it has not seen,
+// so its cost per number grows with the length (measured on fresh data: the
+// radix sort takes a third of the time at 3000 numbers).
+constexpr std::size_t kRadixFrom = 256;
+
 // The numbers ascending, equal values by position: the order of a stable
 // sort. Sorting by value alone and then each run of equal values (-0 equals 0)
 // by position is about twice as fast as comparing positions in every
 // comparison, or as a merge sort.
-void sortNumbers(std::vector<Entry>& v, std::size_t n) {
+void sortByComparison(std::vector<Entry>& v, std::size_t n) {
     const auto first = v.begin(), last = v.begin() + static_cast<std::ptrdiff_t>(n);
     std::sort(first, last, [](const Entry& l, const Entry& r) { return l.first < r.first; });
     for (auto run = first; run != last;) {
@@ -28,6 +39,60 @@ void sortNumbers(std::vector<Entry>& v, std::size_t n) {
             std::sort(run, end, [](const Entry& l, const Entry& r) { return l.second < r.second; });
         run = end;
     }
+}
+
+// An unsigned key that orders as the number: the sign bit flipped for
+// positive numbers, every bit for negative ones. -0 takes the key of 0, being
+// equal to it.
+inline std::uint64_t keyOf(double v) {
+    if (v == 0) v = 0;
+    std::uint64_t u;
+    std::memcpy(&u, &v, sizeof u);
+    return u >> 63 ? ~u : u | (std::uint64_t{1} << 63);
+}
+
+// The same order by a least-significant-digit radix sort of the keys, a byte
+// per pass: every pass moves the entries in the order they stand, so equal
+// keys keep their input order, and that is the order of the positions. A
+// byte that every key shares takes no pass.
+void sortByRadix(std::vector<Entry>& v, std::size_t n) {
+    struct Keyed {
+        std::uint64_t key;
+        std::size_t at;  // index into v
+    };
+    std::unique_ptr<Keyed[]> buffer(new Keyed[2 * n]);
+    Keyed *a = buffer.get(), *b = a + n;
+    std::uint64_t all = ~std::uint64_t{0}, any = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::uint64_t key = keyOf(v[k].first);
+        a[k] = {key, k};
+        all &= key;
+        any |= key;
+    }
+    // The counts of every byte that differs between keys, from one more visit.
+    const std::uint64_t varying = all ^ any;
+    unsigned shifts[8], passes = 0;
+    for (unsigned shift = 0; shift < 64; shift += 8)
+        if (varying >> shift & 0xff) shifts[passes++] = shift;
+    std::vector<std::array<std::size_t, 256>> count(passes, std::array<std::size_t, 256>{});
+    for (std::size_t k = 0; k < n; ++k)
+        for (unsigned p = 0; p < passes; ++p) ++count[p][a[k].key >> shifts[p] & 0xff];
+    for (unsigned p = 0; p < passes; ++p) {
+        std::size_t total = 0;
+        for (std::size_t& c : count[p]) total += std::exchange(c, total);
+        const unsigned shift = shifts[p];
+        std::size_t* next = count[p].data();
+        for (std::size_t k = 0; k < n; ++k) b[next[a[k].key >> shift & 0xff]++] = a[k];
+        std::swap(a, b);
+    }
+    std::vector<Entry> sorted(n);
+    for (std::size_t k = 0; k < n; ++k) sorted[k] = v[a[k].at];
+    std::copy(sorted.begin(), sorted.end(), v.begin());
+}
+
+void sortNumbers(std::vector<Entry>& v, std::size_t n) {
+    if (n < kRadixFrom) sortByComparison(v, n);
+    else sortByRadix(v, n);
 }
 
 }  // namespace

@@ -21,17 +21,19 @@ using Quiet = policy<domain_error<ignore_error>, pole_error<ignore_error>, overf
 
 mwArray isnan(const mwArray& a) {
     requireValue(a);
-    mwArray r = mwArray::zeros(a.dims());
+    mwArray r = unfilled(a.dims());
     double* out = r.mutableData();
-    for (std::size_t k = 0, n = a.numel(); k < n; ++k) out[k] = std::isnan(a.get(k)) ? 1.0 : 0.0;
+    const double* x = a.data();
+    for (std::size_t k = 0, n = a.numel(); k < n; ++k) out[k] = std::isnan(x[k]) ? 1.0 : 0.0;
     return r;
 }
 
 mwArray floor(const mwArray& a) {
     requireValue(a);
-    mwArray r = mwArray::zeros(a.dims());
+    mwArray r = unfilled(a.dims());
     double* out = r.mutableData();
-    for (std::size_t k = 0, n = a.numel(); k < n; ++k) out[k] = std::floor(a.get(k));
+    const double* x = a.data();
+    for (std::size_t k = 0, n = a.numel(); k < n; ++k) out[k] = std::floor(x[k]);
     return r;
 }
 

@@ -47,11 +47,13 @@ mwArray unifCriteria(mwArray* index, const mwArray& data, const mwArray& tree, c
     std::vector<double> mean(na), deviation(na);
     if (rows >= 2) {
         mwArray cda_cri = mwArray::zeros(1, na);
+        double* criterion = cda_cri.mutableData();
+        const double *numbers = index->data(), *deviations = columns.deviation.data();
         for (std::size_t i = 0; i < na; ++i) {
-            kept[i] = static_cast<std::size_t>(index->get(i)) - 1;
-            cda_cri.mutableData()[i] = columns.criterion[kept[i]];
+            kept[i] = static_cast<std::size_t>(numbers[i]) - 1;
+            criterion[i] = columns.criterion[kept[i]];
             mean[i] = columns.mean[kept[i]];
-            deviation[i] = columns.deviation.get(kept[i]);
+            deviation[i] = deviations[kept[i]];
         }
         if (classes == labelled) return cda_cri;
         // The largest label of a matrix tree is that of its first column, which

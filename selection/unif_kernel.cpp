@@ -1,13 +1,14 @@
 // The per-gene kernel of unif (see unif_kernel.h).
 //
-// Columns go through it eight at a time, one column per lane of the vector
+// Columns go through it sixteen at a time, one column per lane of the vector
 // registers: each lane adds its own column's terms one after another, so every
-// sum is the one the run-time forms, while eight independent sums hide the
-// latency of the additions. Arithmetic on the lanes is IEEE arithmetic lane by
+// sum is the one the run-time forms, while sixteen independent sums (four
+// AVX2 registers) hide the latency of the additions, which bounds the loops
+// with fewer. Arithmetic on the lanes is IEEE arithmetic lane by
 // lane; nothing is contracted into fused multiply-adds (the kernels enable no
 // FMA instructions). The same code is built for SSE2, which every x86-64 has,
 // and for AVX2, chosen at run time when the processor has it. A last block of
-// fewer than eight columns repeats its last column in the spare lanes, whose
+// fewer than sixteen columns repeats its last column in the spare lanes, whose
 // results are dropped.
 #include "selection/unif_kernel.h"
 
@@ -26,14 +27,14 @@
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr std::size_t B = 8;  // columns per block
+constexpr std::size_t B = 16;  // columns per block
 
 typedef double Sse2 __attribute__((vector_size(16)));
 typedef double Avx2 __attribute__((vector_size(32)));
 
 #define QV_INLINE __attribute__((always_inline)) inline
 
-// A block's eight lanes are B / W registers of W doubles: lane c is element
+// A block's sixteen lanes are B / W registers of W doubles: lane c is element
 // c % W of register c / W.
 template <class V>
 constexpr std::size_t W = sizeof(V) / sizeof(double);

@@ -62,6 +62,47 @@ TEST(MwArray, IndexedWriteIntoSharedValueMakesPrivateCopyFirst) {
     }
 }
 
+// A whole column read out of a long matrix is kept with it for the next read
+// of that column, and given up when the matrix is written: each read still
+// gives the column as the matrix holds it at that moment, and a write into a
+// read copy is that copy's own.
+TEST(MwArray, RepeatedColumnReadsShareOneCopyUntilTheMatrixIsWritten) {
+    const std::size_t n = 3000;
+    mwArray a = mwArray::zeros(n, 3);
+    for (std::size_t k = 0; k < 3 * n; ++k) a.mutableData()[k] = static_cast<double>(k);
+    const mwArray two(2.0), column = colon();
+    auto expected = [&](double first) {
+        std::vector<double> e(n);
+        for (std::size_t i = 0; i < n; ++i) e[i] = first + static_cast<double>(i);
+        return e;
+    };
+
+    mwArray first = a(column, two);
+    mwArray again = a(column, two);
+    EXPECT_TRUE(again.sharesWith(first)) << "the second read of the column is the kept copy";
+    EXPECT_EQ(values(again), expected(n));
+    EXPECT_FALSE(a(column, mwArray(3.0)).sharesWith(first));
+
+    a.set(column, two, mwArray(-1.0));  // in place: a has one holder
+    EXPECT_EQ(values(first), expected(n)) << "a read copy keeps the values it was read with";
+    EXPECT_EQ(values(a(column, two)), std::vector<double>(n, -1.0));
+    a.mutableData()[n] = 5;
+    EXPECT_EQ(a(column, two).get(0), 5.0);
+
+    mwArray mine = a(column, two);
+    mine.set(mwArray(2.0), mwArray(7.0));
+    EXPECT_EQ(a.get(n + 1), -1.0);
+    EXPECT_EQ(a(column, two).get(1), -1.0);
+
+    // Holders of a shared matrix keep their columns; the writer gets its own.
+    mwArray b = a;
+    mwArray fromB = b(column, two);
+    a.set(column, two, mwArray(4.0));
+    EXPECT_TRUE(b(column, two).sharesWith(fromB));
+    EXPECT_EQ(values(b(column, two))[0], 5.0);
+    EXPECT_EQ(values(a(column, two)), std::vector<double>(n, 4.0));
+}
+
 TEST(MwArray, DefaultConstructionSharesTheOneEmptyMatrix) {
     mwArray a;
     const long holders = a.useCount();

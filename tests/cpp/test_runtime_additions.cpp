@@ -107,14 +107,17 @@ TEST(SpecialFunctions, IsnanFloorAndTheIncompleteBeta) {
 
 TEST(Sort, LongVectorsStayStable) {
     // Many ties, both zeros, infinities and NaN, in vectors long enough for
-    // every path of the sort.
+    // every path of the sort; then numbers of every magnitude and both signs
+    // (subnormal ones among them), whose keys differ in every byte.
     std::mt19937_64 gen(3);
     std::uniform_int_distribution<int> pick(0, 40);
-    for (std::size_t n : {7, 300, 5000}) {
+    std::uniform_int_distribution<int> exponent(-1074, 1023);
+    for (std::size_t n : {7, 300, 5000, 20000}) for (bool ties : {true, false}) {
         std::vector<double> v(n);
         for (double& x : v) {
             const int k = pick(gen);
-            x = k == 0 ? kNaN : k == 1 ? -0.0 : k == 2 ? 0.0 : k == 3 ? kInf : k == 4 ? -kInf : (k - 20) / 4.0;
+            if (ties) x = k == 0 ? kNaN : k == 1 ? -0.0 : k == 2 ? 0.0 : k == 3 ? kInf : k == 4 ? -kInf : (k - 20) / 4.0;
+            else x = k == 0 ? kNaN : k == 1 ? -0.0 : std::ldexp(k % 2 ? -1.0 - k / 64.0 : 1.0, exponent(gen));
         }
         std::vector<std::size_t> order(n);
         std::iota(order.begin(), order.end(), std::size_t{0});
@@ -125,6 +128,7 @@ TEST(Sort, LongVectorsStayStable) {
         const mwArray sorted = sort(&pos, mwArray::fromColumnMajor({n, 1}, v));
         for (std::size_t k = 0; k < n; ++k) {
             ASSERT_EQ(pos.get(k), static_cast<double>(order[k] + 1)) << n << " " << k;
+            ASSERT_TRUE(sorted.get(k) == v[order[k]] || std::isnan(v[order[k]])) << n << " " << k;
             ASSERT_EQ(std::signbit(sorted.get(k)), std::signbit(v[order[k]]));
         }
     }
