@@ -49,9 +49,11 @@ void BM_BasicPcaGolub38x3051(benchmark::State& state) {
 }
 BENCHMARK(BM_BasicPcaGolub38x3051)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
 
-// golub's 38 samples on its first 200 genes, two classes, by eigen-decomposition.
-void BM_FdaRepreEigGolub38x200(benchmark::State& state) {
-    const mwArray data = golubData(QV_DATA_DIR).data(colon(), colon(mwArray(1.0), mwArray(200.0)));
+// golub's 38 samples on its first `genes` genes, two classes, by
+// eigen-decomposition: 50 genes is the size cross-validation fits, 200 a
+// larger model.
+void BM_FdaRepreEigGolub(benchmark::State& state) {
+    const mwArray data = golubData(QV_DATA_DIR).data(colon(), colon(mwArray(1.0), mwArray(static_cast<double>(state.range(0)))));
     const mwArray& tree = golubData(QV_DATA_DIR).tree;
     const mwArray method(1.0);
     for (auto _ : state) {
@@ -59,7 +61,7 @@ void BM_FdaRepreEigGolub38x200(benchmark::State& state) {
         benchmark::DoNotOptimize(fda_repre_eig(&gm, &scores, &loads, &mscores, &corr, data, tree, method));
     }
 }
-BENCHMARK(BM_FdaRepreEigGolub38x200)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FdaRepreEigGolub)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
 
 // 40 samples in 3 classes by 50 genes, with the class means apart.
 void BM_CdaSvd(benchmark::State& state) {
