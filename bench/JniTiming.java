@@ -1,8 +1,7 @@
+import demo.Csv;
 import java.io.IOException;
-import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.Arrays;
-import java.util.List;
 import java.util.Random;
 import java.util.function.LongSupplier;
 import matlab.NativeMatrix;
@@ -21,8 +20,8 @@ public final class JniTiming {
 
     public static void main(String[] args) throws IOException {
         Path data = Path.of(args.length > 0 ? args[0] : "examples/data");
-        double[][] golub = readCsv(data.resolve("golub_expression.csv"));
-        double[] labels = readCsv(data.resolve("golub_labels.csv"))[0];
+        double[][] golub = Csv.read(data.resolve("golub_expression.csv"));
+        double[] labels = Csv.read(data.resolve("golub_labels.csv"))[0];
 
         long large = NativeMatrix.create(128, 12625, randomColumnMajor(128, 12625, 1));
         long centred = NativeMatrix.create(128, 12625, centredColumns(randomColumnMajor(128, 12625, 2), 128, 12625));
@@ -93,13 +92,5 @@ public final class JniTiming {
         for (int i = 0; i < rows.length; i++)
             for (int j = 0; j < cols; j++) x[i + j * rows.length] = rows[i][j];
         return x;
-    }
-
-    private static double[][] readCsv(Path file) throws IOException {
-        List<String> lines = Files.readAllLines(file);
-        return lines.stream()
-                .filter(l -> !l.isBlank())
-                .map(l -> Arrays.stream(l.split(",")).mapToDouble(c -> Double.parseDouble(c.trim())).toArray())
-                .toArray(double[][]::new);
     }
 }

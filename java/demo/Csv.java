@@ -5,11 +5,14 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.List;
 
-/** Comma-separated numbers without a header, one row per line; blank lines are skipped. */
-final class Csv {
+/**
+ * Comma-separated numbers without a header, one row per line; blank lines are skipped. The demo, the tests and
+ * the Java timings read their data through it.
+ */
+public final class Csv {
     private Csv() {}
 
-    static double[][] read(Path file) throws IOException {
+    public static double[][] read(Path file) throws IOException {
         List<String> lines = Files.readAllLines(file);
         lines.removeIf(String::isBlank);
         double[][] rows = new double[lines.size()][];

@@ -1,10 +1,8 @@
+import demo.Csv;
 import java.io.IOException;
 import java.io.UncheckedIOException;
-import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
-import java.util.Arrays;
-import java.util.List;
 
 /** The golub data set of examples/data (property qv.data), read once: 38 samples by 3051 genes, two classes. */
 final class Golub {
@@ -17,23 +15,18 @@ final class Golub {
     static {
         try {
             Path dir = Paths.get(System.getProperty("qv.data"));
-            List<String> lines = Files.readAllLines(dir.resolve("golub_expression.csv"));
-            lines.removeIf(String::isBlank);
-            SAMPLES = lines.size();
-            GENES = parse(lines.get(0)).length;
+            double[][] rows = Csv.read(dir.resolve("golub_expression.csv"));
+            SAMPLES = rows.length;
+            GENES = rows[0].length;
             ROW_MAJOR = new double[SAMPLES * GENES];
-            for (int i = 0; i < SAMPLES; i++) System.arraycopy(parse(lines.get(i)), 0, ROW_MAJOR, i * GENES, GENES);
-            LABELS = parse(Files.readAllLines(dir.resolve("golub_labels.csv")).get(0));
+            for (int i = 0; i < SAMPLES; i++) System.arraycopy(rows[i], 0, ROW_MAJOR, i * GENES, GENES);
+            LABELS = Csv.read(dir.resolve("golub_labels.csv"))[0];
         } catch (IOException e) {
             throw new UncheckedIOException(e);
         }
     }
 
     private Golub() {}
-
-    private static double[] parse(String line) {
-        return Arrays.stream(line.trim().split(",")).mapToDouble(Double::parseDouble).toArray();
-    }
 
     static double at(int sample, int gene) {
         return ROW_MAJOR[sample * GENES + gene];

@@ -3,8 +3,8 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import demo.Csv;
 import java.io.IOException;
-import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.List;
 import matlab.MathLibException;
@@ -72,18 +72,6 @@ class TolvaneTest extends HandleOwner {
     }
 
     // ---- e_coli_core ---------------------------------------------------------------------------
-
-    /** The rows of a CSV matrix. */
-    private static double[][] readCsv(Path file) throws IOException {
-        List<String> lines = Files.readAllLines(file);
-        double[][] rows = new double[lines.size()][];
-        for (int i = 0; i < rows.length; i++) {
-            String[] fields = lines.get(i).split(",");
-            rows[i] = new double[fields.length];
-            for (int j = 0; j < fields.length; j++) rows[i][j] = Double.parseDouble(fields[j]);
-        }
-        return rows;
-    }
 
     private static double[] columnMajor(double[][] rows) {
         int m = rows.length, n = rows[0].length;
@@ -221,7 +209,7 @@ class TolvaneTest extends HandleOwner {
 
     @Test
     void eColiCoreAgreesWithThePlainComputation() throws IOException {
-        double[][] s = readCsv(Path.of(System.getProperty("qv.data"), "e_coli_core", "e_coli_core_S.csv"));
+        double[][] s = Csv.read(Path.of(System.getProperty("qv.data"), "e_coli_core", "e_coli_core_S.csv"));
         int m = s.length, n = s[0].length;
         long iflag = own(NativeMatrix.empty());
         long handleA = own(Tolvane.nativeMinimalSet(iflag, own(NativeMatrix.create(m, n, columnMajor(s)))));
@@ -236,7 +224,7 @@ class TolvaneTest extends HandleOwner {
 
     @Test
     void eColiCoreMinimalSets() throws IOException {
-        double[][] s = readCsv(Path.of(System.getProperty("qv.data"), "e_coli_core", "e_coli_core_S.csv"));
+        double[][] s = Csv.read(Path.of(System.getProperty("qv.data"), "e_coli_core", "e_coli_core_S.csv"));
         int m = s.length, n = s[0].length;
         assertEquals(72, m);
         assertEquals(95, n);
