@@ -1,6 +1,8 @@
 #include "runtime/mwarray.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <limits>
 #include <mutex>
@@ -60,6 +62,7 @@ void recycle(mxArray_tag* array) noexcept {
     if (!array->repeated.empty()) std::vector<double>().swap(array->repeated);
     array->transposeOf.reset();
     array->pending.store(0, std::memory_order_relaxed);
+    array->stride = 0;
     keptArrays.keep(array);
 }
 
@@ -161,6 +164,7 @@ mxArray_tag* createArray(mxClassID cls, const mwDims& dims, bool zeroed) {
         while (array->dims.size() < 2) array->dims.push_back(array->dims.empty() ? 0 : 1);
         if (zeroed) array->data.assign(n, 0.0);
         else array->data.resize(n);
+        array->elements = n;
         return array;
     } catch (const std::bad_alloc&) {
         if (array) recycle(array);
@@ -333,8 +337,21 @@ namespace {
 // matrix. The storage is already allocated, so this cannot fail; should two
 // threads read the same value at once, one writes and the other waits for it.
 void writeOutElements(mxArray_tag& a) noexcept {
-    int expected = 1;
+    int expected = 3;
     if (a.pending.compare_exchange_strong(expected, 2, std::memory_order_acq_rel)) {
+        // Spare rows: the columns move together, each to the end of the one
+        // before. No view may be reading them meanwhile.
+        while (a.layoutLock.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+        const std::size_t rows = a.dims[0], cols = a.elements / std::max<std::size_t>(rows, 1);
+        double* d = a.data.data();
+        for (std::size_t j = 1; j < cols; ++j) std::memmove(d + j * rows, d + j * a.stride, rows * sizeof(double));
+        a.data.resize(a.elements);  // smaller: no allocation
+        a.stride = 0;
+        a.layoutLock.clear(std::memory_order_release);
+        a.pending.store(0, std::memory_order_release);
+        return;
+    }
+    if (expected == 1 && a.pending.compare_exchange_strong(expected, 2, std::memory_order_acq_rel)) {
         const std::size_t rows = a.dims[0], cols = a.dims[1];
         double* d = a.data.data();
         if (a.transposeOf) {
@@ -381,6 +398,124 @@ const mwArray* mwArray::pendingTransposeOf() const noexcept {
 }
 
 void mwArray::writeOut() const noexcept { writeOutElements(*ref_->array); }
+
+mwColumns::mwColumns(const mwArray& a) noexcept {
+    mxArray_tag& t = *a.ref_->array;
+    if (t.pending.load(std::memory_order_acquire) == 3) {
+        while (t.layoutLock.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+        if (t.pending.load(std::memory_order_acquire) == 3) {  // not being moved together meanwhile
+            held_ = &t;
+            data_ = t.data.data();
+            stride_ = t.stride;
+            return;
+        }
+        t.layoutLock.clear(std::memory_order_release);
+    }
+    data_ = a.data();
+    stride_ = a.rows();
+}
+
+mwColumns::~mwColumns() {
+    if (held_) held_->layoutLock.clear(std::memory_order_release);
+}
+
+double* mwArray::mutableColumns(std::size_t* stride) {
+    mxArray_tag& a = *ref_->array;
+    if (ref_->count.load(std::memory_order_acquire) == 1 && ref_->owned &&
+        a.pending.load(std::memory_order_acquire) == 3) {
+        forgetColumn(a);
+        *stride = a.stride;
+        return a.data.data();
+    }
+    double* d = mutableData();
+    *stride = rows();
+    return d;
+}
+
+namespace {
+
+// The dimensions after the trailing ones beyond the second are dropped, as an
+// array holds them.
+mwDims trimmed(const mwDims& dims) {
+    mwDims d = dims;
+    while (d.size() > 2 && d.back() == 1) d.pop_back();
+    while (d.size() < 2) d.push_back(d.empty() ? 0 : 1);
+    return d;
+}
+
+// Whether every column of an array of dimensions `from` keeps its number in
+// an array of dimensions `to` (each at least as large): the dimensions after
+// the first must all equal, but for the last one of `from` that is not 1 and
+// those after it.
+bool columnsKeepNumbers(const mwDims& from, const mwDims& to) {
+    std::size_t last = 1;  // the last dimension after the first that is not 1
+    for (std::size_t k = 1; k < from.size(); ++k)
+        if (from[k] != 1) last = k;
+    for (std::size_t k = 1; k < last; ++k)
+        if (k >= to.size() || to[k] != from[k]) return false;
+    return true;
+}
+
+}  // namespace
+
+bool mwArray::growInPlace(const mwDims& dims, mxClassID cls) {
+    mxArray_tag& a = *ref_->array;
+    if (ref_->count.load(std::memory_order_acquire) != 1 || !ref_->owned || isUninitialized()) return false;
+    const int state = a.pending.load(std::memory_order_acquire);
+    if (state != 0 && state != 3) return false;
+    const mwDims to = trimmed(dims);
+    if (to.size() < a.dims.size()) return false;
+    for (std::size_t k = 0; k < a.dims.size(); ++k)
+        if (to[k] < a.dims[k]) return false;
+    if (a.elements != 0 && !columnsKeepNumbers(a.dims, to)) return false;
+    const std::size_t n = product(to);  // exhausted memory when it cannot be held
+    const std::size_t rows = a.dims[0], newRows = to[0], newCols = newRows ? n / newRows : 0;
+    forgetColumn(a);
+    try {
+        a.dims.reserve(to.size());  // so that storing the dimensions below cannot fail
+        std::size_t spacing = newRows;  // the distance between columns afterwards
+        if (a.elements == 0) {
+            a.data.assign(n, 0.0);  // nothing to keep: zeros of the new size
+        } else {
+            const std::size_t cols = a.elements / rows;
+            const std::size_t stride = state == 3 ? a.stride : rows;
+            if (newRows <= stride) {
+                // The new rows fit into the spare ones; new columns follow the
+                // last, where the storage grows geometrically.
+                double* d = a.data.data();
+                if (newRows > rows)
+                    for (std::size_t j = 0; j < cols; ++j) std::fill(d + j * stride + rows, d + j * stride + newRows, 0.0);
+                if (newCols > cols) a.data.resize(stride * newCols, 0.0);
+                spacing = stride;
+            } else if (newCols == 1) {
+                a.data.resize(newRows, 0.0);  // one column: its rows are its elements
+            } else {
+                // Spare rows for as many again: a loop that adds a row at a
+                // time copies the array only each time its rows double.
+                spacing = std::max(newRows, 2 * stride);
+                mxStorage spaced;
+                spaced.resize(product({spacing, newCols}));
+                const double* x = a.data.data();
+                double* d = spaced.data();
+                for (std::size_t j = 0; j < cols; ++j) {
+                    std::copy(x + j * stride, x + j * stride + rows, d + j * spacing);
+                    std::fill(d + j * spacing + rows, d + j * spacing + newRows, 0.0);
+                }
+                for (std::size_t j = cols; j < newCols; ++j) std::fill(d + j * spacing, d + j * spacing + newRows, 0.0);
+                a.data.swap(spaced);
+            }
+        }
+        const bool spare = newCols > 1 && spacing > newRows;
+        a.stride = spare ? spacing : 0;
+        a.pending.store(spare ? 3 : 0, std::memory_order_release);
+    } catch (const std::bad_alloc&) {
+        mclRaiseOutOfMemory(__FILE__, __LINE__);
+    }
+    a.classID = cls;
+    a.dims.assign(to.begin(), to.end());
+    a.elements = n;
+    return true;
+}
 
 double* mwArray::mutableDataSlow() {
     if (isUninitialized()) mclError("An uninitialized value cannot be written into.");

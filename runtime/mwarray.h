@@ -85,15 +85,25 @@ using mxStorage = std::vector<double, mxStorageAllocator<double>>;
 // A large array also keeps the last whole column read out of it (m(:, j)),
 // until it is next written or released: a body that reads the same column
 // twice, as in v(:, i) / norm(v(:, i)), copies it once.
+//
+// An array that an indexed write grows along its first dimension (A(i, :) = v
+// with i one past the last row) keeps spare rows, so that a loop of such
+// writes does not copy the whole array each time: its columns then lie
+// `stride` elements apart in `data` (stride > dims[0]), `pending` is 3, and
+// the first read of the elements through data() moves the columns together.
+// The indexed reads and writes work on the spaced columns as they are.
 class mwArray;
 struct MatrixRef;
 struct mxArray_tag {
     mxClassID classID = mxDOUBLE_CLASS;
     mwDims dims{0, 0};
+    std::size_t elements = 0;  // the product of dims; data holds at least as many
     mxStorage data;
     std::vector<double> repeated;
     std::shared_ptr<const mwArray> transposeOf;
-    std::atomic<int> pending{0};  // 0 written, 1 pending, 2 being written out
+    std::atomic<int> pending{0};  // 0 written, 1 pending, 2 being written out, 3 spare rows
+    std::size_t stride = 0;       // while pending is 3: the distance between columns
+    std::atomic_flag layoutLock = ATOMIC_FLAG_INIT;  // held by readers of spaced columns
     std::atomic<MatrixRef*> lastColumn{nullptr};  // a reference held, or null
     std::size_t lastColumnIndex = 0;
     std::atomic_flag columnLock = ATOMIC_FLAG_INIT;  // guards the two above
@@ -150,7 +160,7 @@ public:
     std::size_t ndims() const noexcept { return dims().size(); }
     std::size_t rows() const noexcept { return dims()[0]; }
     std::size_t cols() const noexcept;  // product of the dimensions after the first
-    std::size_t numel() const noexcept { return ref_->array->data.size(); }
+    std::size_t numel() const noexcept { return ref_->array->elements; }
     bool isEmpty() const noexcept { return numel() == 0; }
     bool isScalar() const noexcept { return numel() == 1; }
     bool isVector() const noexcept;  // two dimensions, one of them 1
@@ -216,6 +226,19 @@ public:
     // value, if it is still kept; and keeping one.
     bool keptColumn(std::size_t j, mwArray* column) const;
     void keepColumn(std::size_t j, const mwArray& column) const noexcept;
+    // For the run-time's indexed writes: this value grown in place to `dims`
+    // and class cls (each dimension at least as large as now, the new elements
+    // 0), which it can be when it is the only holder of its storage and its
+    // columns keep their numbers (it grows along the first dimension, or along
+    // the last that is not 1). Spare capacity makes a loop of such growths
+    // cost time in proportion to what it writes. False, and nothing changed,
+    // when it cannot; the caller then copies.
+    bool growInPlace(const mwDims& dims, mxClassID cls);
+    // For the run-time's indexed writes: the elements for writing as
+    // mutableData() gives them, but with spare rows kept; *stride receives the
+    // distance between columns.
+    double* mutableColumns(std::size_t* stride);
+    friend class mwColumns;
 
 private:
     explicit mwArray(MatrixRef* ref) noexcept : ref_(ref) {}
@@ -223,6 +246,27 @@ private:
     void writeOut() const noexcept;
     double* mutableDataSlow();
     MatrixRef* ref_;
+};
+
+// For the run-time's indexed reads: the elements of a value column by column,
+// as they lie (with spare rows, see mxArray_tag) or as data() gives them. While
+// the view lives, the columns stay where they are: a data() of the same value
+// on another thread waits. It is not to be held across other operations on
+// the value.
+class mwColumns {
+public:
+    explicit mwColumns(const mwArray& a) noexcept;
+    ~mwColumns();
+    mwColumns(const mwColumns&) = delete;
+    mwColumns& operator=(const mwColumns&) = delete;
+    const double* data() const noexcept { return data_; }
+    std::size_t stride() const noexcept { return stride_; }
+    const double* column(std::size_t j) const noexcept { return data_ + j * stride_; }
+
+private:
+    mxArray_tag* held_ = nullptr;
+    const double* data_;
+    std::size_t stride_;
 };
 
 // The uninitialised array and its class id, as the frame tests them.
