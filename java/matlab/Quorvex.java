@@ -63,7 +63,7 @@ public final class Quorvex {
      * the n samples it decomposes pinv(W) * B, keeps the axes of its k = min(n - nc, m, nc - 1) largest values
      * (nc classes, m genes), and scales each axis to unit pooled within-class variance; the sign of an axis
      * is the decomposition's. The data is projected as given, neither centred nor scaled; to classify new
-     * samples with {@link #nativeFda_pred}, pass here the autoscaled training samples on the genes to be used.
+     * samples with {@link #nativeFda_pred}, pass here the training samples on the genes to be used, autoscaled.
      * All six results are computed whatever is asked for.
      *
      * @param gm object to receive the kept values, largest first, k x 1; or 0
@@ -90,8 +90,8 @@ public final class Quorvex {
      * test_data). Takes the g = tnd_genes genes discrim(1..g), autoscales the test samples on them with the
      * means and standard deviations of the training samples (never their own), projects them on loads, and
      * gives each test sample the class whose row of mscores is nearest (Euclidean distance; the lower class
-     * on a tie). loads and mscores are those of {@link #nativeFda_repre_eig} on the autoscaled training
-     * samples of these g genes, in this order.
+     * on a tie). loads and mscores are those that {@link #nativeFda_repre_eig} gives for the training
+     * samples on these g genes, autoscaled, the genes in the order of discrim.
      *
      * <p><b>Here data and test_data hold genes in rows, samples in columns</b>, the transpose of what
      * {@code nativeFda_repre_eig} takes. Matrices with samples in rows are not refused: as long as the gene
@@ -153,8 +153,8 @@ public final class Quorvex {
      * drops the genes that are constant or whose largest value is below threshold; of the others (the kept
      * genes, na of them) it takes the one-way analysis-of-variance F value between the classes, with nc - 1
      * and m - nc degrees of freedom, and ranks them by decreasing F (genes without spread within the classes,
-     * F infinite, first, by decreasing range); it selects, K of them, the genes whose F lies strictly above
-     * the critical value, the cutoff quantile of the F distribution.
+     * F infinite, first, by decreasing range), and selects the K genes whose F lies strictly above the
+     * critical value, the cutoff quantile of the F distribution.
      *
      * <p>The classes are the labels 1 to nc = max(tree); a sample labelled otherwise (0, negative,
      * fractional) is in no class. With fewer than two classes, or no more samples than classes, nothing is

@@ -19,11 +19,14 @@
  * matrix, labels other than 1..nc or a probability given in percent is taken as it stands and gives a result.
  *
  * <h2>Failures</h2>
- * A failure throws {@link matlab.MathLibException} (see there for its message); the caller's objects then
- * hold what they held before. The one exception is {@link matlab.Quorvex#nativeCval}, which reports a
- * failure of its analysis on standard output instead. When an analysis completes but no memory is left for
- * the object of its first result, the method returns 0 without an exception: that result is lost, and the
- * objects passed for the later results already hold theirs. A return of 0 without an exception means just this.
+ * A method of {@link matlab.Quorvex} or {@link matlab.Tolvane} that fails, or refuses a handle, throws
+ * {@link matlab.MathLibException} (see there for its message); the caller's objects then hold what they held
+ * before. {@link matlab.Quorvex#nativeCval} alone reports a failure of its analysis on standard output
+ * instead. {@link matlab.NativeMatrix} refuses a bad argument or handle with
+ * {@link IllegalArgumentException}, and throws {@link OutOfMemoryError} when no memory is left for a new
+ * object. When an analysis completes but no memory is left for the object of its first result, the method
+ * returns 0 without an exception: that result is lost, and the objects passed for the later results already
+ * hold theirs. A return of 0 without an exception means just this.
  *
  * <h2>Threads and standard output</h2>
  * Java threads may call at once, but every native method, those of {@link matlab.NativeMatrix} included,
