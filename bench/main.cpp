@@ -69,7 +69,7 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 // is inline, compiled here with our flags, and the library's own code runs
 // only around each batch of calls (starting and stopping the clock), never
 // once per call. So the warning gives way to one line that says so, as long as
-// this program itself is optimised; otherwise it stands.
+// this program itself is built with NDEBUG (Release); otherwise it stands.
 std::string explainDebugWarning(const std::string& context) {
 #ifdef NDEBUG
     return replaceAll(context, "***WARNING*** Library was built as DEBUG. Timings may be affected.",
