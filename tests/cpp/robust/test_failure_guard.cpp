@@ -5,9 +5,9 @@
 // matrix library's (matlab.NativeMatrix).
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <new>
-#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -60,9 +60,15 @@ const std::vector<Failure>& failures() {
     return all;
 }
 
-std::string withoutGuardLines(const std::string& text) {
-    static const std::regex guardLine("(File: native/bridge\\.cpp, Line: )[0-9]+");
-    return std::regex_replace(text, guardLine, "$1N");
+// The text with the guard's own line numbers as "N".
+std::string withoutGuardLines(std::string text) {
+    const std::string guard = "File: native/bridge.cpp, Line: ";
+    for (std::size_t at = text.find(guard); at != std::string::npos; at = text.find(guard, at)) {
+        at += guard.size();
+        const std::size_t digits = text.find_first_not_of("0123456789", at);
+        text.replace(at, (digits == std::string::npos ? text.size() : digits) - at, "N");
+    }
+    return text;
 }
 
 struct Family {
