@@ -197,7 +197,6 @@ public:
     mwArray operator()(const mwArray& i, const mwArray& j, const mwArray& k) const;
     void set(const mwArray& i, const mwArray& j, const mwArray& k, const mwArray& value);
 
-    long useCount() const noexcept { return ref_->count.load(std::memory_order_relaxed); }
     bool sharesWith(const mwArray& other) const noexcept { return ref_ == other.ref_; }
 
     // For the run-time's own operations: wrap a new array (taking ownership).
@@ -218,6 +217,7 @@ public:
     void keepColumn(std::size_t j, const mwArray& column) const noexcept;
 
 private:
+    friend long mclUseCount(const mwArray& a) noexcept;  // for tests (runtime/testing.h)
     explicit mwArray(MatrixRef* ref) noexcept : ref_(ref) {}
     void release() noexcept;
     void writeOut() const noexcept;
@@ -259,6 +259,3 @@ mwArray* mclArrayOfHandle(std::uint64_t handle) noexcept; // null when the handl
 // is resolved with mclArrayOfHandle instead: an address alone cannot tell an
 // object from a later one at the same place.
 inline bool mclIsHeapArray(const void* p) noexcept { return mclHandleOf(p) != 0; }
-std::size_t mclHeapArrayCount() noexcept;
-// For tests: make the next `count` calls of mclMalloc give no memory.
-void mclFailNextMallocs(int count) noexcept;
