@@ -8,6 +8,13 @@
 // the form x - m * 0 or x - 0 * p, which leave every value as it is (at most
 // the sign of a zero differs), so the values, the pivots and the rank decisions
 // are those of the full elimination.
+//
+// No value of the elimination may overflow: an infinity among the reduced
+// entries is no rounding of the exact reduced form (divided by it, a row's
+// finite entries all become 0, and an infinity less an infinity is NaN), so
+// the basis built from it would be wrong without any sign of it. The first
+// infinity that a step computes ends the reduction with an error. Only an
+// infinity can come first: the input is finite and no step divides by zero.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -33,15 +40,40 @@ struct Echelon {
     double* row(std::size_t position) { return rows.data() + rowAt[position] * n; }
 };
 
-// Entries of magnitude at or below max(m, n) * eps * norm(a, inf) count as zero
-// when a column is searched for its pivot.
+[[noreturn]] void overflows() {
+    mclError("NULL cannot reduce the matrix: its reduced row echelon form overflows.");
+}
+
+// The rank tolerance: max(m, n) * eps * norm(a, inf), evaluated from the left.
+// Where that norm overflows, max(m, n) * norm(eps * abs(a), inf): its row sums
+// are at most n * eps * DBL_MAX, and it overflows only where the tolerance is
+// itself beyond the range, or within rounding of its edge. eps is a power of
+// two, so each eps * |a(i, j)| is exact unless it falls below the normal range,
+// and the row sums are eps times those of |a| but for such terms, far below the
+// rounding of a sum beyond DBL_MAX. Where the norm is finite the first form stays, bit for bit: there the
+// two may differ (a row of subnormal entries, whose products with eps round,
+// to 0 at worst). A tolerance that overflows all the same decides no rank:
+// every entry would count as zero, and the basis would be the identity.
+double rankTolerance(const mwArray& a) {
+    const mwArray inf(std::numeric_limits<double>::infinity());
+    const double size = static_cast<double>(std::max(a.rows(), a.cols()));
+    const double eps = std::numeric_limits<double>::epsilon();
+    const double normInf = norm(a, inf).scalar();
+    if (std::isfinite(normInf)) return size * eps * normInf;
+    // Only a matrix gets here: a vector's norm is its largest magnitude.
+    const double tol = size * norm(times(mwArray(eps), abs(a)), inf).scalar();
+    if (!std::isfinite(tol)) overflows();
+    return tol;
+}
+
+// Entries of magnitude at or below the rank tolerance count as zero when a
+// column is searched for its pivot.
 Echelon rref(const mwArray& a) {
     Echelon e;
     e.m = a.rows();
     e.n = a.cols();
     const std::size_t m = e.m, n = e.n;
-    const double tol = static_cast<double>(std::max(m, n)) * std::numeric_limits<double>::epsilon() *
-                       norm(a, mwArray(std::numeric_limits<double>::infinity())).scalar();
+    const double tol = rankTolerance(a);
     e.rows.resize(m * n);
     const double* x = a.data();
     for (std::size_t j = 0; j < n; ++j)
@@ -73,8 +105,10 @@ Echelon rref(const mwArray& a) {
         double* pivotRow = e.row(i);
         const double pivot = pivotRow[j];
         support.clear();
+        bool finite = true;  // every value this step computes
         for (std::size_t c = j; c < n; ++c) {
             pivotRow[c] = pivotRow[c] / pivot;  // divided, not multiplied by the reciprocal; pivotRow[j] is 1
+            finite &= std::isfinite(pivotRow[c]);
             if (pivotRow[c] != 0) support.push_back(c);
         }
         for (std::size_t p = 0; p < m; ++p) {
@@ -82,8 +116,12 @@ Echelon rref(const mwArray& a) {
             double* r = e.row(p);
             const double f = r[j];
             if (f == 0) continue;
-            for (std::size_t c : support) r[c] = r[c] - f * pivotRow[c];  // r[j] becomes f - f * 1 = +0
+            for (std::size_t c : support) {
+                r[c] = r[c] - f * pivotRow[c];  // r[j] becomes f - f * 1 = +0
+                finite &= std::isfinite(r[c]);
+            }
         }
+        if (!finite) overflows();
         e.pivots.push_back(j);
         ++i;
     }
