@@ -12,9 +12,13 @@
 // No value of the elimination may overflow: an infinity among the reduced
 // entries is no rounding of the exact reduced form (divided by it, a row's
 // finite entries all become 0, and an infinity less an infinity is NaN), so
-// the basis built from it would be wrong without any sign of it. The first
-// infinity that a step computes ends the reduction with an error. Only an
-// infinity can come first: the input is finite and no step divides by zero.
+// the basis built from it would be wrong without any sign of it. The input is
+// finite and no step divides by zero, so an overflow first leaves an
+// infinity, which no column search passes over, and every later step keeps
+// what is not finite (x - f * p is not finite when any of the three is not).
+// So the reduced form is looked over once, at the end; and a column zeroed as
+// negligible, the one place where a value is overwritten, is looked over for
+// a NaN first.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -45,25 +49,16 @@ struct Echelon {
 }
 
 // The rank tolerance: max(m, n) * eps * norm(a, inf), evaluated from the left.
-// Where that norm overflows, max(m, n) * norm(eps * abs(a), inf): its row sums
-// are at most n * eps * DBL_MAX, and it overflows only where the tolerance is
-// itself beyond the range, or within rounding of its edge. eps is a power of
-// two, so each eps * |a(i, j)| is exact unless it falls below the normal range,
-// and the row sums are eps times those of |a| but for such terms, far below the
-// rounding of a sum beyond DBL_MAX. Where the norm is finite the first form stays, bit for bit: there the
-// two may differ (a row of subnormal entries, whose products with eps round,
-// to 0 at worst). A tolerance that overflows all the same decides no rank:
-// every entry would count as zero, and the basis would be the identity.
+// Where that norm overflows, so would the reduction's rank decisions: the
+// tolerance would be at least eps * DBL_MAX (about 4e292), every row of
+// ordinary magnitude would count as zero, and the basis would satisfy none of
+// their equations (a tolerance that overflows itself makes it the identity).
+// Such a matrix is refused with an error.
 double rankTolerance(const mwArray& a) {
-    const mwArray inf(std::numeric_limits<double>::infinity());
-    const double size = static_cast<double>(std::max(a.rows(), a.cols()));
-    const double eps = std::numeric_limits<double>::epsilon();
-    const double normInf = norm(a, inf).scalar();
-    if (std::isfinite(normInf)) return size * eps * normInf;
-    // Only a matrix gets here: a vector's norm is its largest magnitude.
-    const double tol = size * norm(times(mwArray(eps), abs(a)), inf).scalar();
-    if (!std::isfinite(tol)) overflows();
-    return tol;
+    const double normInf = norm(a, mwArray(std::numeric_limits<double>::infinity())).scalar();
+    if (!std::isfinite(normInf))
+        mclError("NULL cannot reduce the matrix: the magnitudes of a row sum beyond the largest double.");
+    return static_cast<double>(std::max(a.rows(), a.cols())) * std::numeric_limits<double>::epsilon() * normInf;
 }
 
 // Entries of magnitude at or below the rank tolerance count as zero when a
@@ -96,7 +91,10 @@ Echelon rref(const mwArray& a) {
             }
         }
         if (largest <= tol) {
-            for (std::size_t p = i; p < m; ++p) e.row(p)[j] = 0;  // negligible: zeroed, no pivot
+            for (std::size_t p = i; p < m; ++p) {  // negligible: zeroed, no pivot
+                if (std::isnan(e.row(p)[j])) overflows();
+                e.row(p)[j] = 0;
+            }
             continue;
         }
         // The entries left of j are zero in both rows, so swapping whole rows is
@@ -105,10 +103,8 @@ Echelon rref(const mwArray& a) {
         double* pivotRow = e.row(i);
         const double pivot = pivotRow[j];
         support.clear();
-        bool finite = true;  // every value this step computes
         for (std::size_t c = j; c < n; ++c) {
             pivotRow[c] = pivotRow[c] / pivot;  // divided, not multiplied by the reciprocal; pivotRow[j] is 1
-            finite &= std::isfinite(pivotRow[c]);
             if (pivotRow[c] != 0) support.push_back(c);
         }
         for (std::size_t p = 0; p < m; ++p) {
@@ -116,15 +112,13 @@ Echelon rref(const mwArray& a) {
             double* r = e.row(p);
             const double f = r[j];
             if (f == 0) continue;
-            for (std::size_t c : support) {
-                r[c] = r[c] - f * pivotRow[c];  // r[j] becomes f - f * 1 = +0
-                finite &= std::isfinite(r[c]);
-            }
+            for (std::size_t c : support) r[c] = r[c] - f * pivotRow[c];  // r[j] becomes f - f * 1 = +0
         }
-        if (!finite) overflows();
         e.pivots.push_back(j);
         ++i;
     }
+    for (double v : e.rows)
+        if (!std::isfinite(v)) overflows();
     return e;
 }
 

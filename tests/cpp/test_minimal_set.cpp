@@ -266,10 +266,10 @@ TEST(ReduceRows, RowWithoutAnEntryAboveTheToleranceFailsTheScaling) {
 }
 
 TEST(MinimalSet, FailureLeavesTheCallersIflag) {
-    // NaN in S; a reduction of S that overflows (row 2 less 1e308 times
-    // [1 -1 0] is [0 2e308 1e308]).
+    // NaN in S; a reduction of S that overflows (row 2 less row 1 is
+    // [0 -2e308 1e294]).
     const mwArray inputs[] = {mwArray::matrix({{1, kNaN}}),
-                              mwArray::matrix({{1e308, -1e308, 0}, {1e308, 1e308, 1e308}})};
+                              mwArray::matrix({{1e294, 1e308, 0}, {1e294, -1e308, 1e294}})};
     for (const mwArray& S : inputs) {
         mwArray iflag(7.0);
         EXPECT_THROW(MinimalSet(&iflag, S), mwException);
@@ -277,15 +277,14 @@ TEST(MinimalSet, FailureLeavesTheCallersIflag) {
     }
 }
 
-// norm(S, Inf) overflows. The rank tolerance, 3 * eps * 2e308, leaves [0 1 1]
-// without a pivot, as it does beside a row ten times smaller: rank 1. Each row
-// r gives S r' = [0; 1], null to rounding beside entries of 1e308 (not the
-// identity of an infinite tolerance).
-TEST(MinimalSet, NormBeyondTheRange) {
-    mwArray iflag;
-    const mwArray A = MinimalSet(&iflag, mwArray::matrix({{1e308, 1e308, 0}, {0, 1, 1}}));
-    EXPECT_TRUE(Same(A, mwArray::matrix({{-1, 1, 0}, {0, 0, 1}})));
-    EXPECT_TRUE(Same(iflag, mwArray(1.0)));
+// norm(S, Inf) overflows: at a rank tolerance of 3 * eps * 2e308, [0 1 1]
+// would count as zero and no row of the result would satisfy it. An error,
+// not the identity that an infinite tolerance gave.
+TEST(MinimalSet, NormBeyondTheRangeIsRefused) {
+    mwArray iflag(7.0);
+    EXPECT_EQ(errorOf([&] { MinimalSet(&iflag, mwArray::matrix({{1e308, 1e308, 0}, {0, 1, 1}})); }),
+              "NULL cannot reduce the matrix: the magnitudes of a row sum beyond the largest double.");
+    EXPECT_TRUE(Same(iflag, mwArray(7.0)));
 }
 
 TEST(MinimalSet, IflagNotRequested) {

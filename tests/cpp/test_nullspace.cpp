@@ -128,6 +128,7 @@ TEST(NullSpace, ColumnAtOrBelowTheToleranceHasNoPivot) {
 constexpr double kMax = std::numeric_limits<double>::max();
 constexpr double kTiny = std::numeric_limits<double>::denorm_min();
 const char* const kOverflows = "NULL cannot reduce the matrix: its reduced row echelon form overflows.";
+const char* const kNormOverflows = "NULL cannot reduce the matrix: the magnitudes of a row sum beyond the largest double.";
 
 // [first(1) 0 first(2) ...; 0 d 0 ...]: column 1 takes its pivot in row 1,
 // which leaves row 2 as it is, and d, alone below the pivot row in column 2,
@@ -158,10 +159,6 @@ TEST(NullSpace, RankToleranceNearAndBeyondOverflow) {
         // 2 times it; from the row sums of eps * abs(S), each 2^-1076, it
         // would be 0.
         {"subnormal entries", {std::ldexp(1.0, -1024), std::ldexp(1.0, -1024)}, 2 * kTiny},
-        // Beyond: the exact max(m, n) * eps * norm(S, Inf), 3 * 2^-52 * 2^1024.
-        {"a row sum of 2^1024", {std::ldexp(1.0, 1023), std::ldexp(1.0, 1023)}, std::ldexp(3.0, 972)},
-        // 4 * eps * 2 * DBL_MAX, the subnormal entry far below its rounding.
-        {"a row sum beyond the range, and a subnormal entry", {kMax, kMax, kTiny}, std::ldexp(kMax, -49)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,21 +193,19 @@ mwArray bidiagonal(std::size_t m, double d) {
     return ::testing::AssertionFailure() << "|S Z| / 256 reaches " << residual << ", above " << bound;
 }
 
-// Where the norm overflows, the tolerance decides the rank as it does on a
-// matrix of finite norm, and every computed value either stays finite or ends
-// the reduction with an error; never an identity, an infinity or a NaN in the
-// basis.
+// Near overflow every computed value either stays finite or ends the
+// reduction with an error, and a matrix whose norm overflows is refused (at
+// its rank tolerance of 4e292 or more, a row of ordinary size would count as
+// zero); never an identity, an infinity or a NaN in the basis.
 TEST(NullSpace, NullVectorsOrAnErrorNearOverflow) {
     struct Reduced {
         const char* name;
         mwArray S;
         std::size_t nullity;
     };
-    // [0 1 1] is within the rank tolerance 3 * eps * 2e308 of row 1, as it is
-    // within 3 * eps * 2e307 when row 1 is ten times smaller: rank 1 both ways.
+    // [0 1 1] is within the rank tolerance 3 * eps * 2e307 of row 1: rank 1.
     const Reduced reduced[] = {
-        {"a norm beyond the range", mwArray::matrix({{1e308, 1e308, 0}, {0, 1, 1}}), 2},
-        {"its neighbour of finite norm", mwArray::matrix({{1e307, 1e307, 0}, {0, 1, 1}}), 2},
+        {"a norm just within the range", mwArray::matrix({{1e307, 1e307, 0}, {0, 1, 1}}), 2},
         {"a basis vector up to 1e308", bidiagonal(22, 1e-14), 1},
     };
     for (const Reduced& c : reduced) {
@@ -224,12 +219,18 @@ TEST(NullSpace, NullVectorsOrAnErrorNearOverflow) {
     struct Overflowing {
         const char* name;
         mwArray S;
+        const char* error;
     };
     const Overflowing overflowing[] = {
-        // Row 2 less 1e308 times [1 -1 0] is [0 2e308 1e308].
-        {"an update beyond the range", mwArray::matrix({{1e308, -1e308, 0}, {1e308, 1e308, 1e308}})},
+        {"a norm beyond the range", mwArray::matrix({{1e308, 1e308, 0}, {0, 1, 1}}), kNormOverflows},
+        {"a row sum of 2^1024", mwArray::matrix({{std::ldexp(1.0, 1023), std::ldexp(1.0, 1023)}, {0, 1}}),
+         kNormOverflows},
+        {"a row sum beyond the range, and a subnormal entry", mwArray::matrix({{kMax, kMax, kTiny}, {0, 1, 0}}),
+         kNormOverflows},
+        // Row 2 less row 1 is [0 -2e308 1e294], though both rows sum to below the largest double.
+        {"an update beyond the range", mwArray::matrix({{1e294, 1e308, 0}, {1e294, -1e308, 1e294}}), kOverflows},
         // The first entry of the null vector would be 1e322.
-        {"a basis vector beyond the range", bidiagonal(23, 1e-14)},
+        {"a basis vector beyond the range", bidiagonal(23, 1e-14), kOverflows},
     };
     for (const Overflowing& c : overflowing) {
         SCOPED_TRACE(c.name);
@@ -237,7 +238,7 @@ TEST(NullSpace, NullVectorsOrAnErrorNearOverflow) {
             null(c.S, r);
             ADD_FAILURE() << "no failure";
         } catch (const mwException& e) {
-            EXPECT_STREQ(e.message(), kOverflows);
+            EXPECT_STREQ(e.message(), c.error);
         }
     }
 }

@@ -72,30 +72,20 @@ class TolvaneTest extends HandleOwner {
     }
 
     /**
-     * S = [1e308 1e308 0; 0 1 1], whose norm(S, Inf) overflows: its rank at the tolerance 3 eps 2e308 is 1, and
-     * each row a gives S a' = [0; 1], null to rounding beside entries of 1e308 (not the identity of an infinite
-     * tolerance). A matrix whose reduction overflows fails instead of giving a wrong basis.
+     * S = [1e308 1e308 0; 0 1 1], whose norm(S, Inf) overflows, is refused: at its rank tolerance [0 1 1] would
+     * count as zero, and no row of a result would satisfy it. A matrix whose reduction overflows fails too,
+     * instead of giving a wrong basis. The caller's iflag keeps its value.
      */
     @Test
-    void normBeyondTheRange() {
-        double[] s = {1e308, 0, 1e308, 1, 0, 1};
-        long iflag = own(NativeMatrix.empty());
-        long A = own(Tolvane.nativeMinimalSet(iflag, own(NativeMatrix.create(2, 3, s))));
-        assertArrayEquals(new int[] {2, 3}, NativeMatrix.dims(A));
-        double[] a = NativeMatrix.data(A);
-        assertArrayEquals(new double[] {-1, 0, 1, 0, 0, 1}, a, 0);
-        assertArrayEquals(new double[] {1}, NativeMatrix.data(iflag), 0);
-        // |S a'| within 3 times the rank tolerance, on S / 256 so that nothing overflows.
-        double tol = 3 * Math.ulp(1.0) * (1e308 / 128);  // of S / 256, whose norm is 2e308 / 256
-        for (int t = 0; t < 2; t++)
-            for (int i = 0; i < 2; i++) {
-                double sa = 0;
-                for (int j = 0; j < 3; j++) sa += s[i + 2 * j] / 256 * a[t + 2 * j];
-                assertTrue(Math.abs(sa) <= 3 * tol, "row " + t + ": (S a')(" + i + ") / 256 = " + sa);
-            }
-
-        long overflowing = own(NativeMatrix.create(2, 3, new double[] {1e308, 1e308, -1e308, 1e308, 0, 1e308}));
+    void overflowingMatricesAreRefused() {
         long kept = own(NativeMatrix.scalar(7));
+        long huge = own(NativeMatrix.create(2, 3, new double[] {1e308, 0, 1e308, 1, 0, 1}));
+        MathLibException norm = assertThrows(MathLibException.class, () -> Tolvane.nativeMinimalSet(kept, huge));
+        assertEquals("    NULL cannot reduce the matrix: the magnitudes of a row sum beyond the largest double.",
+                norm.getMessage().split("\n")[2]);
+        assertArrayEquals(new double[] {7}, NativeMatrix.data(kept), 0);
+
+        long overflowing = own(NativeMatrix.create(2, 3, new double[] {1e294, 1e294, 1e308, -1e308, 0, 1e294}));
         MathLibException e = assertThrows(MathLibException.class, () -> Tolvane.nativeMinimalSet(kept, overflowing));
         assertEquals("    NULL cannot reduce the matrix: its reduced row echelon form overflows.",
                 e.getMessage().split("\n")[2]);
