@@ -1,20 +1,26 @@
 import demo.Csv;
 import java.io.IOException;
 import java.nio.file.Path;
+import java.util.ArrayList;
 import java.util.Arrays;
+import java.util.List;
 import java.util.Random;
 import java.util.function.LongSupplier;
 import matlab.NativeMatrix;
 import matlab.Quorvex;
 
 /**
- * Timings of the native methods as a Java caller sees them: the median of 15 calls, each call's result
- * objects made and freed around it, after five calls to warm up. Run by {@code ./run bench} after the
- * C++ benchmarks; the data folder (golub) is the first argument.
+ * Timings of the native methods as a Java caller sees them: the median of 15 calls, each timed alone with its
+ * result objects made and freed around it, after five calls to warm up. Run by {@code ./run bench} after the
+ * C++ benchmarks, in the layout of their table: each row bears the name of the C++ benchmark that times the
+ * same call at the same size, and says what it times. The data folder (golub) is the first argument.
  */
 public final class JniTiming {
     private static final int CALLS = 15;
     private static final int WARM_UP = 5;
+
+    /** One row of the table: a timed call and what it times (the analysis and its input size). */
+    private record Row(String name, String description, double medianMs) {}
 
     private JniTiming() {}
 
@@ -30,20 +36,24 @@ public final class JniTiming {
         long tree = NativeMatrix.create(1, labels.length, labels);
         long one = NativeMatrix.scalar(1);
 
-        System.out.println("JNI timings, median of " + CALLS + " calls:");
-        report("nativeAutosc 128 x 12625", () -> {
+        List<Row> rows = new ArrayList<>();
+        rows.add(time("Autosc128x12625", "nativeAutosc on random 128 samples x 12625 genes", () -> {
             long mx = NativeMatrix.empty(), stdx = NativeMatrix.empty();
             return freeAll(Quorvex.nativeAutosc(mx, stdx, large), mx, stdx);
-        });
-        report("nativeBasic_pca on centred data 128 x 12625", () -> pca(centred));
-        report("nativeBasic_pca golub 38 x 3051", () -> pca(golubAll));
-        report("nativeFda_repre_eig method 1, golub 38 x 200", () -> {
-            long gm = NativeMatrix.empty(), scores = NativeMatrix.empty(), loads = NativeMatrix.empty();
-            long mscores = NativeMatrix.empty(), corr = NativeMatrix.empty();
-            return freeAll(Quorvex.nativeFda_repre_eig(gm, scores, loads, mscores, corr, golub200, tree, one), gm,
-                    scores, loads, mscores, corr);
-        });
+        }));
+        rows.add(time("BasicPcaCentred128x12625",
+                "nativeBasic_pca on random 128 samples x 12625 genes, columns centred", () -> pca(centred)));
+        rows.add(time("BasicPcaGolub38x3051", "nativeBasic_pca on golub, 38 samples x 3051 genes",
+                () -> pca(golubAll)));
+        rows.add(time("FdaRepreEigGolub/200",
+                "nativeFda_repre_eig, method 1, on golub's first genes, 38 samples x 200 genes", () -> {
+                    long gm = NativeMatrix.empty(), scores = NativeMatrix.empty(), loads = NativeMatrix.empty();
+                    long mscores = NativeMatrix.empty(), corr = NativeMatrix.empty();
+                    return freeAll(Quorvex.nativeFda_repre_eig(gm, scores, loads, mscores, corr, golub200, tree, one),
+                            gm, scores, loads, mscores, corr);
+                }));
         for (long h : new long[] {large, centred, golubAll, golub200, tree, one}) NativeMatrix.free(h);
+        print(rows);
     }
 
     private static long pca(long x) {
@@ -58,7 +68,8 @@ public final class JniTiming {
         return result;
     }
 
-    private static void report(String name, LongSupplier call) {
+    private static Row time(String name, String description, LongSupplier call) {
+        if (description.isBlank()) throw new IllegalArgumentException(name + " has no description");
         for (int k = 0; k < WARM_UP; k++) call.getAsLong();
         double[] ms = new double[CALLS];
         for (int k = 0; k < CALLS; k++) {
@@ -67,7 +78,21 @@ public final class JniTiming {
             ms[k] = (System.nanoTime() - start) / 1e6;
         }
         Arrays.sort(ms);
-        System.out.printf("  %-48s %8.3f ms  (fastest %.3f, slowest %.3f)%n", name, ms[CALLS / 2], ms[0], ms[CALLS - 1]);
+        return new Row(name, description, ms[CALLS / 2]);
+    }
+
+    /** The table in the layout of the C++ benchmarks' own: a repetition here is one call. */
+    private static void print(List<Row> rows) {
+        int width = "Benchmark".length();
+        for (Row row : rows) width = Math.max(width, row.name().length());
+        String runs = CALLS + " x 1";
+        System.out.printf("%nJNI timings, time per call in ms: the median of %d calls, each timed alone after %d to"
+                + " warm up%n", CALLS, WARM_UP);
+        System.out.printf("%-" + width + "s  %11s  %-12s  %s%n", "Benchmark", "Median (ms)", "Reps x calls",
+                "What it times");
+        for (Row row : rows)
+            System.out.printf("%-" + width + "s  %11.3f  %-12s  %s%n", row.name(), row.medianMs(), runs,
+                    row.description());
     }
 
     private static double[] randomColumnMajor(int rows, int cols, long seed) {

@@ -3,7 +3,7 @@
 // genes, so 38 gene selections and 38 x 30 discriminant fits. The "iteration"
 // lines go to a print handler that drops them, so that the figure is the
 // computation's alone.
-#include <benchmark/benchmark.h>
+#include "bench/register.h"
 
 #include <limits>
 
@@ -27,6 +27,8 @@ void BM_CvalGolubLeaveOneOut(benchmark::State& state) {
     }
     mclSetPrintHandler(mclDefaultPrintHandler);
 }
-BENCHMARK(BM_CvalGolubLeaveOneOut)->Unit(benchmark::kMillisecond);
+QV_BENCHMARK(BM_CvalGolubLeaveOneOut, "cval, leave-one-out, top 1..30 genes, on golub, 38 samples x 3051 genes")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
 
 }  // namespace

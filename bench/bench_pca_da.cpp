@@ -2,10 +2,7 @@
 // the sizes users call them: basic_pca on a large expression matrix and on
 // golub, fda_repre_eig on golub's leading genes, and cda_svd at the size
 // cross-validation calls it thousands of times.
-//
-// The large calls report the median of 15 repetitions, as a caller timing
-// single calls would see them.
-#include <benchmark/benchmark.h>
+#include "bench/register.h"
 
 #include "tests/cpp/golub_data.h"
 #include "tests/cpp/random_matrix.h"
@@ -23,7 +20,9 @@ void BM_BasicPcaWide(benchmark::State& state) {
         benchmark::DoNotOptimize(basic_pca(&v, &s, &mescl, data));
     }
 }
-BENCHMARK(BM_BasicPcaWide)->Unit(benchmark::kMillisecond);
+QV_BENCHMARK(BM_BasicPcaWide, "basic_pca on random 100 samples x 10000 genes")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
 
 // 128 samples by 12625 genes, every column centred first (as a caller does
 // before asking for the principal components).
@@ -34,10 +33,9 @@ void BM_BasicPcaCentred128x12625(benchmark::State& state) {
         benchmark::DoNotOptimize(basic_pca(&v, &s, &mescl, data));
     }
 }
-BENCHMARK(BM_BasicPcaCentred128x12625)
+QV_BENCHMARK(BM_BasicPcaCentred128x12625, "basic_pca on random 128 samples x 12625 genes, columns centred")
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(15)
-    ->ReportAggregatesOnly(true);
+    ->Repetitions(5);
 
 // golub: 38 samples by 3051 genes.
 void BM_BasicPcaGolub38x3051(benchmark::State& state) {
@@ -47,7 +45,9 @@ void BM_BasicPcaGolub38x3051(benchmark::State& state) {
         benchmark::DoNotOptimize(basic_pca(&v, &s, &mescl, data));
     }
 }
-BENCHMARK(BM_BasicPcaGolub38x3051)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
+QV_BENCHMARK(BM_BasicPcaGolub38x3051, "basic_pca on golub, 38 samples x 3051 genes")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
 
 // golub's 38 samples on its first `genes` genes, two classes, by
 // eigen-decomposition: 50 genes is the size cross-validation fits, 200 a
@@ -61,7 +61,11 @@ void BM_FdaRepreEigGolub(benchmark::State& state) {
         benchmark::DoNotOptimize(fda_repre_eig(&gm, &scores, &loads, &mscores, &corr, data, tree, method));
     }
 }
-BENCHMARK(BM_FdaRepreEigGolub)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
+QV_BENCHMARK(BM_FdaRepreEigGolub, "fda_repre_eig, method 1, on golub's first genes, 38 samples x {arg} genes")
+    ->Arg(50)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
 
 // 40 samples in 3 classes by 50 genes, with the class means apart.
 void BM_CdaSvd(benchmark::State& state) {
@@ -78,6 +82,8 @@ void BM_CdaSvd(benchmark::State& state) {
         benchmark::DoNotOptimize(cda_svd(&loads, data, tree));
     }
 }
-BENCHMARK(BM_CdaSvd)->Unit(benchmark::kMicrosecond);
+QV_BENCHMARK(BM_CdaSvd, "cda_svd on random 40 samples in 3 classes x 50 genes")
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5);
 
 }  // namespace

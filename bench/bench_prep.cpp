@@ -1,6 +1,5 @@
-// Timings of autoscaling: one large expression matrix, the median of 15
-// repetitions as a caller timing single calls would see it.
-#include <benchmark/benchmark.h>
+// Timings of autoscaling: one large expression matrix.
+#include "bench/register.h"
 
 #include "tests/cpp/random_matrix.h"
 #include "include/quorvex.h"
@@ -16,6 +15,8 @@ void BM_Autosc128x12625(benchmark::State& state) {
         benchmark::DoNotOptimize(autosc(&mx, &stdx, x));
     }
 }
-BENCHMARK(BM_Autosc128x12625)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
+QV_BENCHMARK(BM_Autosc128x12625, "autosc on random 128 samples x 12625 genes")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
 
 }  // namespace

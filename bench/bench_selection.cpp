@@ -4,7 +4,7 @@
 // of 0.95 (the
 // p-values of the selected genes cost a regularised incomplete beta function
 // each) and at the cutoff 1, which selects nothing and so times the rest.
-#include <benchmark/benchmark.h>
+#include "bench/register.h"
 
 #include <limits>
 #include <random>
@@ -55,10 +55,20 @@ void BM_UnifGolubNoneSelected(benchmark::State& state) { runUnif(state, golub(),
 void BM_Unif128x12625(benchmark::State& state) { runUnif(state, expression(), 0.95); }
 void BM_UnifWide(benchmark::State& state) { runUnif(state, wide(), 0.95); }
 void BM_UnifWideNoneSelected(benchmark::State& state) { runUnif(state, wide(), 1.0); }
-BENCHMARK(BM_UnifGolub)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_UnifGolubNoneSelected)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Unif128x12625)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UnifWide)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UnifWideNoneSelected)->Unit(benchmark::kMillisecond);
+QV_BENCHMARK(BM_UnifGolub, "unif, cutoff 0.95, on golub, 38 samples x 3051 genes")
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5);
+QV_BENCHMARK(BM_UnifGolubNoneSelected, "unif, cutoff 1 (selects none), on golub, 38 samples x 3051 genes")
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5);
+QV_BENCHMARK(BM_Unif128x12625, "unif, cutoff 0.95, on random 128 samples in 3 classes x 12625 genes")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
+QV_BENCHMARK(BM_UnifWide, "unif, cutoff 0.95, on random 100 samples in 3 classes x 50000 genes")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
+QV_BENCHMARK(BM_UnifWideNoneSelected, "unif, cutoff 1 (selects none), on random 100 samples x 50000 genes")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
 
 }  // namespace

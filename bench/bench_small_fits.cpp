@@ -5,7 +5,7 @@
 // = 1140 rounds of autosc, cda_svd, scale and dist on matrices of 37 rows
 // and at most 30 columns, where the run-time's per-operation overhead
 // (allocation, dispatch) weighs as much as the arithmetic.
-#include <benchmark/benchmark.h>
+#include "bench/register.h"
 
 #include "tests/cpp/golub_data.h"
 #include "tests/cpp/random_matrix.h"
@@ -55,7 +55,10 @@ void BM_LeaveOneOutFitsGolub30Genes(benchmark::State& state) {
     }
     state.counters["rounds"] = static_cast<double>(folds.size() * maxGenes);
 }
-BENCHMARK(BM_LeaveOneOutFitsGolub30Genes)->Unit(benchmark::kMillisecond);
+QV_BENCHMARK(BM_LeaveOneOutFitsGolub30Genes,
+             "38 x 30 rounds of autosc, cda_svd, scale, dist on golub, 37 samples x 1..30 genes")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
 
 // One round at the largest size: 37 samples by 30 genes.
 void BM_SmallFitRound37x30(benchmark::State& state) {
@@ -71,6 +74,8 @@ void BM_SmallFitRound37x30(benchmark::State& state) {
         benchmark::DoNotOptimize(dist(tscores, ctranspose(mscores)));
     }
 }
-BENCHMARK(BM_SmallFitRound37x30)->Unit(benchmark::kMicrosecond);
+QV_BENCHMARK(BM_SmallFitRound37x30, "one round of autosc, cda_svd, scale, dist on golub, 37 samples x 30 genes")
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5);
 
 }  // namespace

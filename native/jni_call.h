@@ -11,7 +11,8 @@
 // exit hooks in the same order as the entry hooks, and return the handle of a
 // new heap object that shares result 1 (0 when it cannot be allocated). A
 // failure becomes matlab/MathLibException and the method returns 0, with the
-// caller's result objects unchanged.
+// caller's result objects unchanged. The guard around it (guardedCall) is
+// also the frame of matlab.NativeMatrix's native methods.
 #pragma once
 
 #include <jni.h>
@@ -19,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <mutex>
 #include <new>
 #include <string>
 #include <type_traits>
@@ -42,8 +44,6 @@ inline jlong handleOfArray(const mwArray* object) noexcept { return static_cast<
 
 namespace jnicall {
 
-constexpr const char* kExceptionClass = "matlab/MathLibException";
-
 // The object a handle names (null for a result handle 0). A handle that names
 // no live matrix object is refused before anything reads through it:
 // dereferencing it would bring the virtual machine down, or reach another
@@ -65,38 +65,6 @@ constexpr std::size_t resultCount() {
     return (std::size_t{0} + ... + (std::is_pointer<P>::value ? 1 : 0));
 }
 
-#define QV_TEXT_OF(x) #x
-#define QV_LINE_TEXT(x) QV_TEXT_OF(x)
-
-// Turns the exception being handled into a pending matlab/MathLibException:
-// one of the mwException family with its own text; exhausted memory as the
-// C++ library reports it (std::bad_alloc) as mwBadAlloc; any other exception
-// as a run-time error. Building the text takes memory: when none is left, the
-// Java exception gets a fixed text that needs none. So no C++ exception ever
-// leaves a native method, which the virtual machine could not survive.
-inline void raiseHandled(JNIEnv* env) noexcept {
-    try {
-        try {
-            throw;
-        } catch (const mwException& e) {
-            throwMathLibException(env, e, kExceptionClass);
-        } catch (const std::bad_alloc&) {
-            throwMathLibException(env, mwBadAlloc(__FILE__, __LINE__), kExceptionClass);
-        } catch (const std::exception& e) {
-            throwMathLibException(env, mwRuntimeError(e.what(), __FILE__, __LINE__), kExceptionClass);
-        } catch (...) {
-            throwMathLibException(env, mwRuntimeError("Unknown failure in native code.", __FILE__, __LINE__),
-                                  kExceptionClass);
-        }
-    } catch (...) {
-        throwJavaException(env, kExceptionClass,
-                           "RuntimeError\nException!  File: " __FILE__ ", Line: " QV_LINE_TEXT(__LINE__) "\n"
-                           "    Out of memory.\n");
-    }
-}
-#undef QV_LINE_TEXT
-#undef QV_TEXT_OF
-
 template <std::size_t R, std::size_t N, std::size_t K>
 decltype(auto) argument(const std::array<mwArray*, N>& objects, std::array<mwArray, N - R>& inputs) {
     if constexpr (K < R) return objects[K];
@@ -111,6 +79,23 @@ mwArray invoke(mwArray (*analysis)(P...), const std::array<mwArray*, N>& objects
 
 }  // namespace jnicall
 
+// The frame of every native method: `body` runs under the process-wide call
+// lock, and a C++ exception that leaves it becomes a pending Java exception as
+// `failures` says (bridge.h), the method then returning the zero value of its
+// result type (0, null, false). So no C++ exception ever leaves a native
+// method, which the virtual machine could not survive.
+template <class Body>
+auto guardedCall(JNIEnv* env, const JavaFailures& failures, Body&& body) noexcept -> decltype(body()) {
+    using Result = decltype(body());
+    try {
+        std::lock_guard<std::recursive_mutex> lock(mclProcessLock());
+        return body();
+    } catch (...) {
+        raiseHandled(env, failures);
+    }
+    if constexpr (!std::is_void_v<Result>) return Result{};
+}
+
 template <class... P, class... H>
 jlong callAnalysis(JNIEnv* env, mwArray (*analysis)(P...), std::initializer_list<ModuleHooks> hooks, H... handleArgs) {
     static_assert(sizeof...(P) == sizeof...(H), "one handle per result 2..M and per input");
@@ -118,8 +103,7 @@ jlong callAnalysis(JNIEnv* env, mwArray (*analysis)(P...), std::initializer_list
     constexpr std::size_t N = sizeof...(P);
     const std::array<jlong, N> handles{static_cast<jlong>(handleArgs)...};
 
-    std::lock_guard<std::recursive_mutex> lock(mclProcessLock());
-    try {
+    return guardedCall(env, kAnalysisFailures, [&]() -> jlong {
         mwArray local;
         std::array<mwArray*, N> objects;  // each handle resolved once
         for (std::size_t k = 0; k < N; ++k)
@@ -131,8 +115,5 @@ jlong callAnalysis(JNIEnv* env, mwArray (*analysis)(P...), std::initializer_list
         for (const ModuleHooks& h : hooks) h.term();
         mwArray* object = new mwArray(local);  // null when memory is exhausted: 0, no exception
         return handleOfArray(object);
-    } catch (...) {
-        jnicall::raiseHandled(env);
-    }
-    return 0;
+    });
 }

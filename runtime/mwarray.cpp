@@ -12,6 +12,7 @@
 
 #include "runtime/handlers.h"
 #include "runtime/internal.h"
+#include "runtime/testing.h"  // the heap's test hooks are defined here, with its registry
 
 namespace {
 

@@ -207,7 +207,6 @@ public:
     mwArray operator()(const mwArray& i, const mwArray& j, const mwArray& k) const;
     void set(const mwArray& i, const mwArray& j, const mwArray& k, const mwArray& value);
 
-    long useCount() const noexcept { return ref_->count.load(std::memory_order_relaxed); }
     bool sharesWith(const mwArray& other) const noexcept { return ref_ == other.ref_; }
 
     // For the run-time's own operations: wrap a new array (taking ownership).
@@ -241,6 +240,7 @@ public:
     friend class mwColumns;
 
 private:
+    friend long mclUseCount(const mwArray& a) noexcept;  // for tests (runtime/testing.h)
     explicit mwArray(MatrixRef* ref) noexcept : ref_(ref) {}
     void release() noexcept;
     void writeOut() const noexcept;
@@ -303,6 +303,3 @@ mwArray* mclArrayOfHandle(std::uint64_t handle) noexcept; // null when the handl
 // is resolved with mclArrayOfHandle instead: an address alone cannot tell an
 // object from a later one at the same place.
 inline bool mclIsHeapArray(const void* p) noexcept { return mclHandleOf(p) != 0; }
-std::size_t mclHeapArrayCount() noexcept;
-// For tests: make the next `count` calls of mclMalloc give no memory.
-void mclFailNextMallocs(int count) noexcept;

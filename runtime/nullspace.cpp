@@ -8,6 +8,17 @@
 // the form x - m * 0 or x - 0 * p, which leave every value as it is (at most
 // the sign of a zero differs), so the values, the pivots and the rank decisions
 // are those of the full elimination.
+//
+// No value of the elimination may overflow: an infinity among the reduced
+// entries is no rounding of the exact reduced form (divided by it, a row's
+// finite entries all become 0, and an infinity less an infinity is NaN), so
+// the basis built from it would be wrong without any sign of it. The input is
+// finite and no step divides by zero, so an overflow first leaves an
+// infinity, which no column search passes over, and every later step keeps
+// what is not finite (x - f * p is not finite when any of the three is not).
+// So the reduced form is looked over once, at the end; and a column zeroed as
+// negligible, the one place where a value is overwritten, is looked over for
+// a NaN first.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -33,15 +44,31 @@ struct Echelon {
     double* row(std::size_t position) { return rows.data() + rowAt[position] * n; }
 };
 
-// Entries of magnitude at or below max(m, n) * eps * norm(a, inf) count as zero
-// when a column is searched for its pivot.
+[[noreturn]] void overflows() {
+    mclError("NULL cannot reduce the matrix: its reduced row echelon form overflows.");
+}
+
+// The rank tolerance: max(m, n) * eps * norm(a, inf), evaluated from the left.
+// Where that norm overflows, so would the reduction's rank decisions: the
+// tolerance would be at least eps * DBL_MAX (about 4e292), every row of
+// ordinary magnitude would count as zero, and the basis would satisfy none of
+// their equations (a tolerance that overflows itself makes it the identity).
+// Such a matrix is refused with an error.
+double rankTolerance(const mwArray& a) {
+    const double normInf = norm(a, mwArray(std::numeric_limits<double>::infinity())).scalar();
+    if (!std::isfinite(normInf))
+        mclError("NULL cannot reduce the matrix: the magnitudes of a row sum beyond the largest double.");
+    return static_cast<double>(std::max(a.rows(), a.cols())) * std::numeric_limits<double>::epsilon() * normInf;
+}
+
+// Entries of magnitude at or below the rank tolerance count as zero when a
+// column is searched for its pivot.
 Echelon rref(const mwArray& a) {
     Echelon e;
     e.m = a.rows();
     e.n = a.cols();
     const std::size_t m = e.m, n = e.n;
-    const double tol = static_cast<double>(std::max(m, n)) * std::numeric_limits<double>::epsilon() *
-                       norm(a, mwArray(std::numeric_limits<double>::infinity())).scalar();
+    const double tol = rankTolerance(a);
     e.rows.resize(m * n);
     const double* x = a.data();
     for (std::size_t j = 0; j < n; ++j)
@@ -64,7 +91,10 @@ Echelon rref(const mwArray& a) {
             }
         }
         if (largest <= tol) {
-            for (std::size_t p = i; p < m; ++p) e.row(p)[j] = 0;  // negligible: zeroed, no pivot
+            for (std::size_t p = i; p < m; ++p) {  // negligible: zeroed, no pivot
+                if (std::isnan(e.row(p)[j])) overflows();
+                e.row(p)[j] = 0;
+            }
             continue;
         }
         // The entries left of j are zero in both rows, so swapping whole rows is
@@ -87,6 +117,8 @@ Echelon rref(const mwArray& a) {
         e.pivots.push_back(j);
         ++i;
     }
+    for (double v : e.rows)
+        if (!std::isfinite(v)) overflows();
     return e;
 }
 

@@ -105,7 +105,8 @@ mwArray norm(const mwArray& a, const mwArray& p);
 // t-th non-pivot column f: 1 in row f, 0 in the rows of the other non-pivot
 // columns, and in the row of each pivot column the negated reduced entry in
 // that pivot's row and column f. n x 0 when every column has a pivot. NaN or
-// Inf in a, or another option than 'r', is an error.
+// Inf in a, or another option than 'r', is an error; so is an a whose
+// norm(a, Inf) overflows, or whose reduction overflows.
 mwArray null(const mwArray& a, const mwArray& option);
 
 // ---- reductions -----------------------------------------------------------

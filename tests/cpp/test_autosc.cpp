@@ -7,6 +7,7 @@
 #include "include/quorvex.h"
 #include "runtime/mwexception.h"
 #include "runtime/ops.h"
+#include "runtime/testing.h"
 #include "tests/cpp/matrix_testing.h"
 
 namespace {
@@ -51,7 +52,7 @@ TEST(Autosc, EdgeCasesWithEveryResultAndWithAxAlone) {
         EXPECT_TRUE(Near(stdx, c.stdx, kTol));
         EXPECT_TRUE(Near(axAlone, c.ax, kTol)) << "asking for ax alone computes the same ax";
         EXPECT_TRUE(Near(c.x, x0, kTol)) << "the input is not changed";
-        EXPECT_EQ(c.x.useCount(), 1) << "no result holds on to the input";
+        EXPECT_EQ(mclUseCount(c.x), 1) << "no result holds on to the input";
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "include/frame.h"
 #include "native/jni_call.h"
+#include "runtime/testing.h"
 #include "tests/cpp/matrix_testing.h"
 
 namespace {
@@ -129,7 +130,7 @@ TEST_F(FrameTest, CountAndExitChecksGoByPosition) {
         }
         // Every holder is gone, the unrequested result 2 among them: the input
         // is held by the caller and by a requested r2 only.
-        EXPECT_EQ(input.useCount(), 1 + (c.want2 && c.script.r2 ? 1 : 0));
+        EXPECT_EQ(mclUseCount(input), 1 + (c.want2 && c.script.r2 ? 1 : 0));
     }
 }
 
@@ -143,7 +144,7 @@ TEST_F(FrameTest, FailureLeavesTheCallersObjectsAsTheyWere) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no exit checks on the error path";
     EXPECT_TRUE(b.sharesWith(b0));
     EXPECT_TRUE(c.sharesWith(c0));
-    EXPECT_EQ(input.useCount(), 1) << "every holder and variable of the call is released";
+    EXPECT_EQ(mclUseCount(input), 1) << "every holder and variable of the call is released";
 }
 
 TEST_F(FrameTest, UninitialisedResultIsReadInTheCallingModuleAsEmpty) {
@@ -232,10 +233,10 @@ TEST_F(FrameTest, CallSequenceRunsHooksInListOrderAndReturnsANewObject) {
     ASSERT_TRUE(mclIsHeapArray(result));
     EXPECT_EQ(mclHeapArrayCount(), live + 1);
     EXPECT_TRUE(Same(*result, mwArray::row({2, 3})));
-    EXPECT_EQ(result->useCount(), 1) << "the local and the returned value are released";
+    EXPECT_EQ(mclUseCount(*result), 1) << "the local and the returned value are released";
     EXPECT_TRUE(b->sharesWith(*x));
     EXPECT_TRUE(Same(*x, mwArray::row({1, 2})));
-    EXPECT_EQ(x->useCount(), 2) << "the input copy is released: x and b hold the value";
+    EXPECT_EQ(mclUseCount(*x), 2) << "the input copy is released: x and b hold the value";
     delete result;
     delete b;
     delete x;

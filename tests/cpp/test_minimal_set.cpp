@@ -266,8 +266,24 @@ TEST(ReduceRows, RowWithoutAnEntryAboveTheToleranceFailsTheScaling) {
 }
 
 TEST(MinimalSet, FailureLeavesTheCallersIflag) {
+    // NaN in S; a reduction of S that overflows (row 2 less row 1 is
+    // [0 -2e308 1e294]).
+    const mwArray inputs[] = {mwArray::matrix({{1, kNaN}}),
+                              mwArray::matrix({{1e294, 1e308, 0}, {1e294, -1e308, 1e294}})};
+    for (const mwArray& S : inputs) {
+        mwArray iflag(7.0);
+        EXPECT_THROW(MinimalSet(&iflag, S), mwException);
+        EXPECT_TRUE(Same(iflag, mwArray(7.0)));
+    }
+}
+
+// norm(S, Inf) overflows: at a rank tolerance of 3 * eps * 2e308, [0 1 1]
+// would count as zero and no row of the result would satisfy it. An error,
+// not the identity that an infinite tolerance gave.
+TEST(MinimalSet, NormBeyondTheRangeIsRefused) {
     mwArray iflag(7.0);
-    EXPECT_THROW(MinimalSet(&iflag, mwArray::matrix({{1, kNaN}})), mwException);
+    EXPECT_EQ(errorOf([&] { MinimalSet(&iflag, mwArray::matrix({{1e308, 1e308, 0}, {0, 1, 1}})); }),
+              "NULL cannot reduce the matrix: the magnitudes of a row sum beyond the largest double.");
     EXPECT_TRUE(Same(iflag, mwArray(7.0)));
 }
 

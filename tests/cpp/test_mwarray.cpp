@@ -10,6 +10,7 @@
 #include "runtime/handlers.h"
 #include "runtime/mwarray.h"
 #include "runtime/ops.h"
+#include "runtime/testing.h"
 #include "tests/cpp/matrix_testing.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -20,17 +21,17 @@ namespace {
 
 TEST(MwArray, CopySharesAndAssignmentReleases) {
     mwArray a = mwArray::row({1, 2, 3});
-    ASSERT_EQ(a.useCount(), 1);
+    ASSERT_EQ(mclUseCount(a), 1);
     mwArray b = a;
     EXPECT_TRUE(b.sharesWith(a));
     EXPECT_EQ(a.data(), b.data()) << "a copy must not copy the elements";
-    EXPECT_EQ(a.useCount(), 2);
+    EXPECT_EQ(mclUseCount(a), 2);
     b = mwArray(7.0);
     EXPECT_FALSE(b.sharesWith(a));
-    EXPECT_EQ(a.useCount(), 1);
+    EXPECT_EQ(mclUseCount(a), 1);
     b = a;
     b = b;  // self-assignment keeps the one reference
-    EXPECT_EQ(a.useCount(), 2);
+    EXPECT_EQ(mclUseCount(a), 2);
 }
 
 // A write through either subscript form into a shared value leaves every other
@@ -53,8 +54,8 @@ TEST(MwArray, IndexedWriteIntoSharedValueMakesPrivateCopyFirst) {
         EXPECT_EQ(values(a), (std::vector<double>{1, 2, 3}));
         EXPECT_EQ(values(b), (std::vector<double>{1, 9, 3}));
         EXPECT_FALSE(a.sharesWith(b));
-        EXPECT_EQ(a.useCount(), 1);
-        EXPECT_EQ(b.useCount(), 1);
+        EXPECT_EQ(mclUseCount(a), 1);
+        EXPECT_EQ(mclUseCount(b), 1);
 
         const double* before = b.data();
         c.write(b);
@@ -105,10 +106,10 @@ TEST(MwArray, RepeatedColumnReadsShareOneCopyUntilTheMatrixIsWritten) {
 
 TEST(MwArray, DefaultConstructionSharesTheOneEmptyMatrix) {
     mwArray a;
-    const long holders = a.useCount();
+    const long holders = mclUseCount(a);
     mwArray b;
     EXPECT_TRUE(a.sharesWith(b));
-    EXPECT_EQ(a.useCount(), holders + 1);
+    EXPECT_EQ(mclUseCount(a), holders + 1);
     EXPECT_EQ(a.dims(), (mwDims{0, 0}));
     EXPECT_EQ(mxGetClassID(a), mxDOUBLE_CLASS);
     EXPECT_FALSE(a.isUninitialized());
@@ -150,7 +151,7 @@ TEST(MwArray, HeapObjectsAreRegisteredUntilDeleted) {
     delete object;
     EXPECT_EQ(mclArrayOfHandle(h), nullptr);
     EXPECT_EQ(mclHeapArrayCount(), live);
-    EXPECT_EQ(v.useCount(), 1);
+    EXPECT_EQ(mclUseCount(v), 1);
 
     EXPECT_FALSE(mclIsHeapArray(&v)) << "a value on the stack names no heap object";
     EXPECT_EQ(mclHandleOf(&v), 0u);
@@ -248,7 +249,7 @@ TEST(MwArray, ExhaustedHeapGivesNullWithoutConstructing) {
     mclFailNextMallocs(1);
     mwArray* object = new mwArray(v);
     EXPECT_EQ(object, nullptr);
-    EXPECT_EQ(v.useCount(), 1);
+    EXPECT_EQ(mclUseCount(v), 1);
     object = new mwArray(v);  // the next allocation is met again
     ASSERT_NE(object, nullptr);
     delete object;

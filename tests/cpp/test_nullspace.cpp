@@ -123,6 +123,126 @@ TEST(NullSpace, ColumnAtOrBelowTheToleranceHasNoPivot) {
     }
 }
 
+// ---- near and beyond overflow -------------------------------------------------
+
+constexpr double kMax = std::numeric_limits<double>::max();
+constexpr double kTiny = std::numeric_limits<double>::denorm_min();
+const char* const kOverflows = "NULL cannot reduce the matrix: its reduced row echelon form overflows.";
+const char* const kNormOverflows = "NULL cannot reduce the matrix: the magnitudes of a row sum beyond the largest double.";
+
+// [first(1) 0 first(2) ...; 0 d 0 ...]: column 1 takes its pivot in row 1,
+// which leaves row 2 as it is, and d, alone below the pivot row in column 2,
+// is a pivot exactly when it is above the rank tolerance (row 2 sums to d,
+// far below row 1). A d at the tolerance and the next double give the
+// tolerance to the bit.
+mwArray probe(const std::vector<double>& first, double d) {
+    mwArray S = mwArray::zeros(2, first.size() + 1);
+    double* x = S.mutableData();  // column-major
+    x[0] = first[0];
+    x[3] = d;
+    for (std::size_t c = 1; c < first.size(); ++c) x[2 * (c + 1)] = first[c];
+    return S;
+}
+
+TEST(NullSpace, RankToleranceNearAndBeyondOverflow) {
+    struct Case {
+        const char* name;
+        std::vector<double> first;
+        double tol;
+    };
+    const Case cases[] = {
+        // max(m, n) * eps * norm(S, Inf), from the left, wherever the norm is
+        // finite.
+        {"moderate", {1, 2}, 3 * kEps * 3.0},
+        {"a row sum that rounds down to the largest double", {kMax, std::ldexp(1.0, 969)}, 3 * kEps * kMax},
+        // 3 * eps * 2^-1023 is 1.5 times the smallest subnormal and rounds to
+        // 2 times it; from the row sums of eps * abs(S), each 2^-1076, it
+        // would be 0.
+        {"subnormal entries", {std::ldexp(1.0, -1024), std::ldexp(1.0, -1024)}, 2 * kTiny},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t n = c.first.size() + 1;
+        EXPECT_EQ(null(probe(c.first, c.tol), r).cols(), n - 1);
+        EXPECT_EQ(null(probe(c.first, std::nextafter(c.tol, kInf)), r).cols(), n - 2);
+    }
+}
+
+// The m x (m + 1) matrix with d on its diagonal and 1 beside it: its null
+// space is the vector ((-1/d)^m, ..., 1/d^2, -1/d, 1), which the reduction
+// computes entry by entry.
+mwArray bidiagonal(std::size_t m, double d) {
+    mwArray S = mwArray::zeros(m, m + 1);
+    double* x = S.mutableData();
+    for (std::size_t i = 0; i < m; ++i) {
+        x[i + i * m] = d;
+        x[i + (i + 1) * m] = 1;
+    }
+    return S;
+}
+
+// The basis Z is null to rounding at the rank tolerance: no entry of S Z above
+// n times it, times the largest entry of Z. On S / 256, which is exact here and
+// keeps the sums of S Z and the norm in range.
+::testing::AssertionResult NullToRounding(const mwArray& S, const mwArray& Z) {
+    const mwArray scaled = times(mwArray(1.0 / 256), S);
+    const double n = static_cast<double>(S.cols()), k = std::max(static_cast<double>(S.rows()), n);
+    const double tol = k * kEps * norm(scaled, mwArray(kInf)).scalar();
+    const double residual = networks::residual(scaled, Z), bound = n * tol * maxAbs(Z);
+    if (residual <= bound) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "|S Z| / 256 reaches " << residual << ", above " << bound;
+}
+
+// Near overflow every computed value either stays finite or ends the
+// reduction with an error, and a matrix whose norm overflows is refused (at
+// its rank tolerance of 4e292 or more, a row of ordinary size would count as
+// zero); never an identity, an infinity or a NaN in the basis.
+TEST(NullSpace, NullVectorsOrAnErrorNearOverflow) {
+    struct Reduced {
+        const char* name;
+        mwArray S;
+        std::size_t nullity;
+    };
+    // [0 1 1] is within the rank tolerance 3 * eps * 2e307 of row 1: rank 1.
+    const Reduced reduced[] = {
+        {"a norm just within the range", mwArray::matrix({{1e307, 1e307, 0}, {0, 1, 1}}), 2},
+        {"a basis vector up to 1e308", bidiagonal(22, 1e-14), 1},
+    };
+    for (const Reduced& c : reduced) {
+        SCOPED_TRACE(c.name);
+        const mwArray z = null(c.S, r);
+        EXPECT_EQ(z.cols(), c.nullity);
+        EXPECT_TRUE(NullToRounding(c.S, z));
+    }
+    EXPECT_TRUE(Same(null(reduced[0].S, r), mwArray::matrix({{-1, 0}, {1, 0}, {0, 1}})));
+
+    struct Overflowing {
+        const char* name;
+        mwArray S;
+        const char* error;
+    };
+    const Overflowing overflowing[] = {
+        {"a norm beyond the range", mwArray::matrix({{1e308, 1e308, 0}, {0, 1, 1}}), kNormOverflows},
+        {"a row sum of 2^1024", mwArray::matrix({{std::ldexp(1.0, 1023), std::ldexp(1.0, 1023)}, {0, 1}}),
+         kNormOverflows},
+        {"a row sum beyond the range, and a subnormal entry", mwArray::matrix({{kMax, kMax, kTiny}, {0, 1, 0}}),
+         kNormOverflows},
+        // Row 2 less row 1 is [0 -2e308 1e294], though both rows sum to below the largest double.
+        {"an update beyond the range", mwArray::matrix({{1e294, 1e308, 0}, {1e294, -1e308, 1e294}}), kOverflows},
+        // The first entry of the null vector would be 1e322.
+        {"a basis vector beyond the range", bidiagonal(23, 1e-14), kOverflows},
+    };
+    for (const Overflowing& c : overflowing) {
+        SCOPED_TRACE(c.name);
+        try {
+            null(c.S, r);
+            ADD_FAILURE() << "no failure";
+        } catch (const mwException& e) {
+            EXPECT_STREQ(e.message(), c.error);
+        }
+    }
+}
+
 TEST(NullSpace, RefusesWhatItCannotReduce) {
     const double nan = kNaN, inf = kInf;
     EXPECT_THROW(null(mwArray::matrix({{1, nan}}), r), mwException);

@@ -100,6 +100,22 @@ class NativeMatrixTest extends HandleOwner {
     }
 
     @Test
+    void exhaustedMemoryIsOutOfMemoryError() {
+        long live = QvTestSupport.heapArrayCount();
+        Executable[] makers = {NativeMatrix::empty, () -> NativeMatrix.scalar(1), () -> NativeMatrix.create(1, 2, new double[2])};
+        for (Executable make : makers) {
+            QvTestSupport.failNextMallocs(1);
+            try {
+                OutOfMemoryError e = assertThrows(OutOfMemoryError.class, make);
+                assertEquals("no memory for a matrix object", e.getMessage());
+            } finally {
+                QvTestSupport.failNextMallocs(0);
+            }
+        }
+        assertEquals(live, QvTestSupport.heapArrayCount(), "no object made");
+    }
+
+    @Test
     void aFreedHandleIsRefused() {
         long h = NativeMatrix.scalar(1);
         NativeMatrix.free(h);

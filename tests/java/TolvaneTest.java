@@ -71,6 +71,27 @@ class TolvaneTest extends HandleOwner {
         assertArrayEquals(new double[] {7}, NativeMatrix.data(iflag), 0);
     }
 
+    /**
+     * S = [1e308 1e308 0; 0 1 1], whose norm(S, Inf) overflows, is refused: at its rank tolerance [0 1 1] would
+     * count as zero, and no row of a result would satisfy it. A matrix whose reduction overflows fails too,
+     * instead of giving a wrong basis. The caller's iflag keeps its value.
+     */
+    @Test
+    void overflowingMatricesAreRefused() {
+        long kept = own(NativeMatrix.scalar(7));
+        long huge = own(NativeMatrix.create(2, 3, new double[] {1e308, 0, 1e308, 1, 0, 1}));
+        MathLibException norm = assertThrows(MathLibException.class, () -> Tolvane.nativeMinimalSet(kept, huge));
+        assertEquals("    NULL cannot reduce the matrix: the magnitudes of a row sum beyond the largest double.",
+                norm.getMessage().split("\n")[2]);
+        assertArrayEquals(new double[] {7}, NativeMatrix.data(kept), 0);
+
+        long overflowing = own(NativeMatrix.create(2, 3, new double[] {1e294, 1e294, 1e308, -1e308, 0, 1e294}));
+        MathLibException e = assertThrows(MathLibException.class, () -> Tolvane.nativeMinimalSet(kept, overflowing));
+        assertEquals("    NULL cannot reduce the matrix: its reduced row echelon form overflows.",
+                e.getMessage().split("\n")[2]);
+        assertArrayEquals(new double[] {7}, NativeMatrix.data(kept), 0);
+    }
+
     // ---- e_coli_core ---------------------------------------------------------------------------
 
     private static double[] columnMajor(double[][] rows) {

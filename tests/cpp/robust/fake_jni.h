@@ -1,6 +1,6 @@
 // A JNIEnv without a virtual machine, so that C++ tests can drive the native
 // methods through their failure path too. It provides what the exception
-// bridge uses (FindClass, ThrowNew, DeleteLocalRef), knows the one class the
+// bridge uses (FindClass, ThrowNew, DeleteLocalRef), knows the classes the
 // native methods throw, and records each exception as the virtual machine
 // would hold it pending. Every other entry of its function table is null: a
 // native method that reached for one would fault at once. Like the virtual
@@ -48,20 +48,25 @@ private:
     };
     static FakeJni& of(JNIEnv* env) noexcept { return *reinterpret_cast<Link*>(env)->self; }
 
+    // A class reference is the address of the class's entry in classes_.
     static jclass JNICALL findClass(JNIEnv* env, const char* name) {
         FakeJni& self = of(env);
-        if (std::strcmp(name, "matlab/MathLibException") != 0) {
-            self.raise("java/lang/NoClassDefFoundError", name);
-            return nullptr;
+        for (const char*& known : self.classes_) {
+            if (std::strcmp(name, known) != 0) continue;
+            ++self.liveLocalRefs_;
+            return reinterpret_cast<jclass>(&known);
         }
-        ++self.liveLocalRefs_;
-        return reinterpret_cast<jclass>(&self.mathLibException_);
+        self.raise("java/lang/NoClassDefFoundError", name);
+        return nullptr;
     }
     static jint JNICALL throwNew(JNIEnv* env, jclass cls, const char* message) {
         FakeJni& self = of(env);
-        if (cls != reinterpret_cast<jclass>(&self.mathLibException_)) return -1;
-        self.raise("matlab/MathLibException", message);
-        return 0;
+        for (const char*& known : self.classes_) {
+            if (cls != reinterpret_cast<jclass>(&known)) continue;
+            self.raise(known, message);
+            return 0;
+        }
+        return -1;
     }
     static void JNICALL deleteLocalRef(JNIEnv* env, jobject ref) {
         if (ref) --of(env).liveLocalRefs_;
@@ -79,7 +84,8 @@ private:
 
     Link link_{};
     JNINativeInterface_ table_{};
-    char mathLibException_ = 0;  // its address is the class reference
+    const char* classes_[3] = {"matlab/MathLibException", "java/lang/IllegalArgumentException",
+                               "java/lang/OutOfMemoryError"};
     char pendingClass_[128] = {}, message_[4096] = {};
     int thrownWhilePending_ = 0, liveLocalRefs_ = 0;
 };

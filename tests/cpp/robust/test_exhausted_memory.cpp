@@ -15,6 +15,7 @@
 
 #include "runtime/handlers.h"
 #include "runtime/mwarray.h"
+#include "runtime/testing.h"
 #include "tests/cpp/robust/allocation_failure.h"
 #include "tests/cpp/matrix_testing.h"
 #include "tests/cpp/robust/fake_jni.h"

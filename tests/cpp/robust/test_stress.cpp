@@ -17,6 +17,7 @@
 
 #include "runtime/handlers.h"
 #include "runtime/mwarray.h"
+#include "runtime/testing.h"
 #include "tests/cpp/robust/fake_jni.h"
 #include "tests/cpp/robust/native_methods.h"
 #include "tests/cpp/robust/stress_inputs.h"

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "runtime/mwarray.h"
+#include "runtime/testing.h"
 
 extern "C" {
 
