@@ -3,7 +3,7 @@
 // every class 1..L is written one past the end of the list of counts), and
 // many random splits (a row of test and of model samples appended per
 // iteration). Both must cost time in proportion to L and to num.
-#include <benchmark/benchmark.h>
+#include "bench/register.h"
 
 #include <limits>
 #include <vector>
@@ -15,7 +15,8 @@ namespace {
 
 void dropText(const char*) {}
 
-// 6 samples x 4 genes, labels [1 1 1 2 2 L]; leave one out, num 2, tn_gene 2.
+// 6 samples x 4 genes, labels [1 1 1 2 2 L] (so L classes, nearly all
+// empty); leave one out, num 2, tn_gene 2.
 void BM_CvalLargeLabel(benchmark::State& state) {
     const double L = static_cast<double>(state.range(0));
     const mwArray data = mwArray::matrix({{1, 2, 3, 4}, {2, 1, 4, 3}, {3, 5, 1, 2}, {7, 9, 8, 6}, {8, 7, 9, 5},
@@ -31,12 +32,17 @@ void BM_CvalLargeLabel(benchmark::State& state) {
     }
     mclSetPrintHandler(mclDefaultPrintHandler);
 }
-BENCHMARK(BM_CvalLargeLabel)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+QV_BENCHMARK(BM_CvalLargeLabel, "cval, leave-one-out, on 6 samples x 4 genes labelled [1 1 1 2 2 {arg}]")
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
 
-// 4 samples x 2 genes in two classes; method 2 with num random splits.
-void BM_CvalManySplits(benchmark::State& state) {
-    const mwArray data = mwArray::matrix({{1, 2}, {2, 1.5}, {7, 9}, {8, 7}});
-    const mwArray tree = mwArray::row({1, 1, 2, 2});
+// Method 2 with num random splits, on 4 samples x 2 genes in two classes
+// (whose model samples, one of each class, select no gene), and on 6 samples
+// x 2 genes (two of each class: both genes selected in every split, so that
+// every split is classified too).
+void cvalSplits(benchmark::State& state, const mwArray& data, const mwArray& tree) {
     const mwArray threshold(-std::numeric_limits<double>::infinity()), cutoff(0.95), method(2.0),
         num(static_cast<double>(state.range(0))), tn_gene(2.0);
     mclSetPrintHandler(dropText);
@@ -47,6 +53,27 @@ void BM_CvalManySplits(benchmark::State& state) {
     }
     mclSetPrintHandler(mclDefaultPrintHandler);
 }
-BENCHMARK(BM_CvalManySplits)->Arg(20000)->Arg(160000)->Unit(benchmark::kMillisecond);
+
+void BM_CvalManySplits(benchmark::State& state) {
+    cvalSplits(state, mwArray::matrix({{1, 2}, {2, 1.5}, {7, 9}, {8, 7}}), mwArray::row({1, 1, 2, 2}));
+}
+QV_BENCHMARK(BM_CvalManySplits, "cval, {arg} random splits, on 4 samples x 2 genes (no gene selected)")
+    ->Arg(20000)
+    ->Arg(160000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
+
+void BM_CvalManySplitsClassified(benchmark::State& state) {
+    cvalSplits(state,
+               mwArray::matrix({{1, 2}, {1.01, 2.02}, {0.99, 1.97}, {10, 20}, {10.2, 20.1}, {9.9, 19.8}}),
+               mwArray::row({1, 1, 1, 2, 2, 2}));
+}
+QV_BENCHMARK(BM_CvalManySplitsClassified, "cval, {arg} random splits, on 6 samples x 2 genes (both selected)")
+    ->Arg(2500)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 
 #include "runtime/internal.h"
 
@@ -31,6 +32,7 @@ int startedLibraries = 0;  // guarded by stateMutex
 // starts.
 void keepLargeBlocks() noexcept {
     static const bool done = [] {
+        if (std::getenv("QV_NO_MALLOPT")) return true;
         mallopt(M_MMAP_THRESHOLD, 32 << 20);
         mallopt(M_TRIM_THRESHOLD, 256 << 20);
         mallopt(M_TOP_PAD, 64 << 20);
