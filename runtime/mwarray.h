@@ -30,6 +30,23 @@ using mwDims = std::vector<std::size_t>;
 // and their release (with the same size); std::bad_alloc when none is left.
 void* mxAllocStorage(std::size_t bytes);
 void mxFreeStorage(void* p, std::size_t bytes) noexcept;
+// Released blocks are kept for reuse (runtime/storage.cpp). The native methods
+// mark the span of each call of an analysis with an mxAnalysisCall: the large
+// blocks that were kept when it began and that the call did not take are
+// released when it ends.
+class mxAnalysisCall {
+public:
+    mxAnalysisCall() noexcept;
+    ~mxAnalysisCall();
+    mxAnalysisCall(const mxAnalysisCall&) = delete;
+    mxAnalysisCall& operator=(const mxAnalysisCall&) = delete;
+
+private:
+    std::uint64_t call_;
+};
+// Every large block kept, released: when the last library that uses the
+// run-time stops it.
+void mxReleaseKeptStorage() noexcept;
 
 // The allocator of the elements of run-time arrays.
 // - Every block starts on a 64-byte boundary (a cache line, and a multiple of
