@@ -6,6 +6,28 @@
 // mutableData(), which first makes a private copy when the storage is shared.
 // A default-constructed value shares the one process-wide empty 0-by-0 double
 // matrix; the uninitialised state is a separate process-wide array of class 0.
+//
+// Threads and locks. Distinct mwArray objects may be used from any threads at
+// once, whatever storage they share (holders are counted atomically, and a
+// write copies shared storage first); one object may be read (const) by many
+// threads at once, but not written while anyone else uses it. The run-time's
+// locks, each guarding only what is named:
+// - the process lock (mclProcessLock, runtime/handlers.cpp): held by every
+//   native method for its whole call, so the analyses run one at a time per
+//   process; the run-time itself never takes it;
+// - the state lock (runtime/handlers.cpp): the last error text and the count
+//   of libraries that started the run-time;
+// - the heap registry's lock (runtime/handles.cpp): the live objects behind
+//   handles and their tags;
+// - the kept storage's lock (runtime/storage.cpp): the large blocks kept for
+//   reuse (the small ones are kept per thread, unlocked);
+// - the generator's lock (runtime/random.cpp): the state of rand;
+// - per array, two spin flags and the pending state (runtime/lazy_values.cpp):
+//   the column it keeps, and its elements written out once while concurrent
+//   readers wait.
+// The process lock is taken before any other, and nothing is locked while the
+// heap registry's, the kept storage's or the generator's lock is held, so the
+// locks cannot deadlock.
 #pragma once
 
 #include <atomic>
