@@ -19,6 +19,7 @@
 // two lines on standard output and four empty results, never an exception.
 #include <limits>
 #include <new>
+#include <vector>
 
 #include "crossval/cval_call.h"
 #include "include/quorvex.h"
@@ -225,8 +226,12 @@ void CvalCall::rates() {
             error_rate(j) = (tmr / num) * hundred;
         }
     }
-    tmp = empty;
-    for (const mwArray& i : loop(one, num)) tmp = horzcat({tmp, genes_cross(i, colon())});
+    // tmp = [tmp, genes_cross(i, :)] for every iteration, formed as one
+    // concatenation of all the rows: concatenating them one at a time would
+    // copy the list so far in every iteration.
+    std::vector<mwArray> parts{empty};
+    for (const mwArray& i : loop(one, num)) parts.push_back(genes_cross(i, colon()));
+    tmp = horzcat(parts);
     tm = unique(tmp);
     for (const mwArray& k : loop(one, length(tm))) showup(k) = length(find(tmp == tm(k)));
     pertm = horzcat({ctranspose(tm), (ctranspose(showup) / num) * hundred});

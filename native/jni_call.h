@@ -104,6 +104,7 @@ jlong callAnalysis(JNIEnv* env, mwArray (*analysis)(P...), std::initializer_list
     const std::array<jlong, N> handles{static_cast<jlong>(handleArgs)...};
 
     return guardedCall(env, kAnalysisFailures, [&]() -> jlong {
+        const mxAnalysisCall span;  // the storage kept for reuse, trimmed to what this call used, at its end
         mwArray local;
         std::array<mwArray*, N> objects;  // each handle resolved once
         for (std::size_t k = 0; k < N; ++k)

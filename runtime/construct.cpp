@@ -47,7 +47,8 @@ mwArray ones(const mwArray& rows, const mwArray& cols) { return filledFromCounts
 
 // Concatenation along dimension `dim` (0 rows, 1 columns) of two-dimensional
 // parts; empty 0-by-0 parts are left out, as the matrix language does.
-static mwArray concat(std::initializer_list<mwArray> parts, std::size_t dim) {
+template <class Parts>
+static mwArray concat(const Parts& parts, std::size_t dim) {
     std::vector<const mwArray*> kept;
     for (const mwArray& p : parts) {
         requireValue(p);
@@ -83,6 +84,8 @@ static mwArray concat(std::initializer_list<mwArray> parts, std::size_t dim) {
 }
 
 mwArray horzcat(std::initializer_list<mwArray> parts) { return concat(parts, 1); }
+
+mwArray horzcat(const std::vector<mwArray>& parts) { return concat(parts, 1); }
 
 mwArray vertcat(std::initializer_list<mwArray> parts) { return concat(parts, 0); }
 

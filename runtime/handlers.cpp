@@ -1,7 +1,5 @@
 #include "runtime/handlers.h"
 
-#include <malloc.h>
-
 #include <atomic>
 #include <cstdio>
 
@@ -17,27 +15,6 @@ std::mutex& stateMutex() noexcept { return mclrt::lasting<std::mutex>(); }
 std::string& lastError() noexcept { return mclrt::lasting<std::string>(); }
 
 int startedLibraries = 0;  // guarded by stateMutex
-
-// glibc serves every block of 128 KiB or more by a fresh mapping and unmaps it
-// at free, and gives the heap's free top back above 128 KiB, so each call on
-// a large matrix would fault in and zero its temporaries page by page again
-// (most of the time of a large elementwise operation). Blocks up to 32 MiB
-// (the most glibc allows) now come from the heap, and up to 256 MiB of free
-// heap is kept for the next call. A thread other than the process's first
-// (every Java thread) allocates from heaps of 64 MiB of its own, which glibc
-// unmaps as soon as one falls empty unless the top pad covers them: the pad
-// of 64 MiB keeps them (it reserves address space as a heap grows, which
-// costs no memory until it is written). Set once, when the run-time first
-// starts.
-void keepLargeBlocks() noexcept {
-    static const bool done = [] {
-        mallopt(M_MMAP_THRESHOLD, 32 << 20);
-        mallopt(M_TRIM_THRESHOLD, 256 << 20);
-        mallopt(M_TOP_PAD, 64 << 20);
-        return true;
-    }();
-    (void)done;
-}
 
 }  // namespace
 
@@ -104,7 +81,6 @@ void mclValidateError(const char* variable) {
 void mclLibraryStartup() {
     std::lock_guard<std::mutex> lock(stateMutex());
     if (startedLibraries++ == 0) {
-        keepLargeBlocks();
         errorHandler = mclDefaultErrorHandler;
         printHandler = mclDefaultPrintHandler;
     }
@@ -115,6 +91,7 @@ void mclLibraryShutdown() noexcept {
     if (startedLibraries > 0 && --startedLibraries == 0) {
         errorHandler = nullptr;
         printHandler = nullptr;
+        mxReleaseKeptStorage();
     }
 }
 

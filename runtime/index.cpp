@@ -39,6 +39,14 @@ public:
     std::size_t size() const noexcept { return n_; }
     std::size_t operator[](std::size_t k) const noexcept { return all_ ? k : p_[k]; }
     bool all() const noexcept { return all_; }
+    // The positions 0, 1, ..., extent - 1, in order.
+    bool inOrder(std::size_t extent) const noexcept {
+        if (all_) return n_ == extent;
+        if (n_ != extent) return false;
+        for (std::size_t k = 0; k < n_; ++k)
+            if (p_[k] != k) return false;
+        return true;
+    }
     // Every position the same one (and more than one of them).
     bool repeatsOne() const noexcept {
         return !all_ && n_ > 1 && std::all_of(p_.begin(), p_.end(), [&](std::size_t r) { return r == p_[0]; });
@@ -55,30 +63,38 @@ mxClassID resultClass(const mwArray& target, const mwArray& value) {
     return target.isText() && value.isText() ? mxCHAR_CLASS : mxDOUBLE_CLASS;
 }
 
-// A copy of `a` (two-dimensional view) grown with zeros to rows x cols.
-mwArray grown(const mwArray& a, std::size_t rows, std::size_t cols, mxClassID cls) {
-    if (a.rows() == rows && a.cols() == cols && a.classID() == cls && a.ndims() == 2) return a;
-    if (a.ndims() > 2 && (rows != a.rows() || cols != a.cols()))
-        mclError("Growing an array of more than two dimensions by indexed assignment is not supported.");
-    mwDims dims = a.ndims() > 2 && rows == a.rows() && cols == a.cols() ? a.dims() : mwDims{rows, cols};
-    mxArray_tag* out = mxCreateArray(cls, dims);
-    for (std::size_t j = 0; j < a.cols(); ++j)
-        std::copy(a.data() + j * a.rows(), a.data() + (j + 1) * a.rows(), out->data.begin() + j * rows);
-    return mwArray(out);
+// The extents of `a` seen through three subscripts: rows, columns, and the
+// product of every dimension after the second.
+std::array<std::size_t, 3> extents3(const mwArray& a) {
+    const mwDims& d = a.dims();
+    std::size_t pages = 1;
+    for (std::size_t k = 2; k < d.size(); ++k) pages *= d[k];
+    return {d[0], d[1], pages};
 }
 
-// Store the written `target` into `self`. When the target is still self's own
-// storage it is written in place (copied first only if a third holder shares
-// it), so a loop of element writes does not copy the matrix on every pass.
-template <class Write>
-void writeInto(mwArray& self, mwArray& target, Write write) {
-    if (target.sharesWith(self)) {
-        target = mwArray();
-        write(self.mutableData());
-    } else {
-        write(target.mutableData());
-        self = std::move(target);
+// Make `self` an array of dimensions `to` (each at least its own) and class
+// cls that holds its elements at their subscripts and zeros elsewhere, and
+// give its elements for writing, with the distance between columns in
+// *stride. In place where it can be (see mwArray::growInPlace), so that a
+// loop that adds a row, a column or an element at a time costs time in
+// proportion to what it writes; otherwise a grown copy. `to` has two
+// dimensions, or three when self has at most three.
+double* prepareWrite(mwArray& self, const mwDims& to, mxClassID cls, std::size_t* stride) {
+    if (self.isUninitialized()) self = mwArray(mxCreateArray(cls, to));
+    if (self.dims() == to && self.classID() == cls) return self.mutableColumns(stride);
+    if (self.growInPlace(to, cls)) return self.mutableColumns(stride);
+    const std::array<std::size_t, 3> old = extents3(self);
+    const std::size_t cols = to[1];
+    mxArray_tag* out = mxCreateArray(cls, to);
+    if (!self.isEmpty()) {
+        mwColumns x(self);
+        for (std::size_t p = 0; p < old[2]; ++p)
+            for (std::size_t c = 0; c < old[1]; ++c)
+                std::copy(x.column(c + p * old[1]), x.column(c + p * old[1]) + old[0],
+                          out->data.begin() + (c + p * cols) * to[0]);
     }
+    self = mwArray(out);
+    return self.mutableColumns(stride);
 }
 
 }  // namespace
@@ -120,7 +136,9 @@ mwArray mwArray::operator()(const mwArray& i, const mwArray& j) const {
     std::size_t R = rows(), C = cols(), li, lj;
     Positions pi(i, R, &li), pj(j, C, &lj);
     if (li > R || lj > C) mclError(kIndexExceeds);
-    const double* x = data();
+    // Every element in its place (a(:, 1:end), as a body trims a list to the
+    // length it has): the value itself, shared rather than copied.
+    if (pi.all() && ndims() == 2 && pj.inOrder(C)) return *this;
     // One row repeated on many rows (m(ones(n, 1), :), as the centring and
     // scaling of every column forms it): the result writes out its repeats
     // only when something reads its elements, which the elementwise operations
@@ -129,7 +147,10 @@ mwArray mwArray::operator()(const mwArray& i, const mwArray& j) const {
     constexpr std::size_t kRepeatLazilyFrom = 4096;
     if (pi.size() * pj.size() >= kRepeatLazilyFrom && pi.repeatsOne()) {
         std::vector<double> row(pj.size());
-        for (std::size_t c = 0; c < pj.size(); ++c) row[c] = x[pi[0] + pj[c] * R];
+        {
+            mwColumns x(*this);
+            for (std::size_t c = 0; c < pj.size(); ++c) row[c] = x.column(pj[c])[pi[0]];
+        }
         return repeatedRow(classID(), pi.size(), std::move(row));
     }
     // A whole column of a long matrix: the copy is kept with the matrix, for
@@ -139,54 +160,58 @@ mwArray mwArray::operator()(const mwArray& i, const mwArray& j) const {
     mwArray kept;
     if (oneColumn && keptColumn(pj[0], &kept)) return kept;
     mxArray_tag* out = mxCreateUninitArray(classID(), {pi.size(), pj.size()});
-    double* o = out->data.data();
-    const bool wholeColumns = pi.all();
-    for (std::size_t c = 0; c < pj.size(); ++c) {
-        const double* col = x + pj[c] * R;
-        if (wholeColumns) o = std::copy(col, col + R, o);
-        else
-            for (std::size_t r = 0; r < pi.size(); ++r) *o++ = col[pi[r]];
-    }
     mwArray r(out);
+    if (out->elements != 0) {
+        double* o = out->data.data();
+        const bool wholeColumns = pi.all();
+        mwColumns x(*this);
+        for (std::size_t c = 0; c < pj.size(); ++c) {
+            const double* col = x.column(pj[c]);
+            if (wholeColumns) o = std::copy(col, col + R, o);
+            else
+                for (std::size_t r = 0; r < pi.size(); ++r) *o++ = col[pi[r]];
+        }
+    }
     if (oneColumn) keepColumn(pj[0], r);
     return r;
 }
 
 void mwArray::set(const mwArray& i, const mwArray& value) {
+    if (&value == this) return set(i, mwArray(value));  // the old elements are what is stored
     if (value.isUninitialized()) mclError("An uninitialized value cannot be stored by an indexed assignment.");
-    mwArray target = isUninitialized() ? mwArray::zeros(0, 0) : *this;
+    const bool uninit = isUninitialized();
+    const std::size_t count = uninit ? 0 : numel();
     std::size_t largest;
-    std::size_t extent = isColon(i) && target.isEmpty() ? value.numel() : target.numel();
+    std::size_t extent = isColon(i) && count == 0 ? value.numel() : count;
     Positions p(i, extent, &largest);
     if (value.numel() != 1 && value.numel() != p.size())
         mclError("In an assignment A(I) = B, the number of elements in B and I must be the same.");
-    mxClassID cls = resultClass(target, value);
-    if (largest > target.numel()) {
-        if (target.numel() == 0 && target.rows() == 0 && target.cols() == 0)
-            target = grown(target, 1, largest, cls);
-        else if (target.rows() == 1 && target.ndims() == 2)
-            target = grown(target, 1, largest, cls);
-        else if (target.cols() == 1 && target.ndims() == 2)
-            target = grown(target, largest, 1, cls);
+    const mxClassID cls = uninit ? value.classID() : resultClass(*this, value);
+    mwDims to = uninit ? mwDims{0, 0} : dims();
+    if (largest > count) {
+        if (uninit || (count == 0 && rows() == 0 && cols() == 0) || (rows() == 1 && ndims() == 2))
+            to = {1, largest};
+        else if (cols() == 1 && ndims() == 2)
+            to = {largest, 1};
         else
             mclError("In an assignment A(I) = B, a matrix A cannot be resized.");
-    } else if (target.classID() != cls) {
-        target = grown(target, target.rows(), target.cols(), cls);
     }
-    writeInto(*this, target, [&](double* o) {
-        const double* v = value.data();
-        const std::size_t step = value.numel() == 1 ? 0 : 1;
-        for (std::size_t k = 0; k < p.size(); ++k) o[p[k]] = v[k * step];
-    });
+    std::size_t stride;
+    double* o = prepareWrite(*this, to, cls, &stride);
+    if (stride != rows()) o = mutableData();  // linear positions need the columns together
+    const double* v = value.data();
+    const std::size_t step = value.numel() == 1 ? 0 : 1;
+    for (std::size_t k = 0; k < p.size(); ++k) o[p[k]] = v[k * step];
 }
 
 void mwArray::set(const mwArray& i, const mwArray& j, const mwArray& value) {
+    if (&value == this) return set(i, j, mwArray(value));
     if (value.isUninitialized()) mclError("An uninitialized value cannot be stored by an indexed assignment.");
-    mwArray target = isUninitialized() ? mwArray::zeros(0, 0) : *this;
-    bool fresh = target.ndims() == 2 && target.rows() == 0 && target.cols() == 0;
+    const bool uninit = isUninitialized();
+    const bool fresh = uninit || (ndims() == 2 && rows() == 0 && cols() == 0);
     bool ci = isColon(i), cj = isColon(j);
     // A colon over a 0-by-0 target takes its extent from the value.
-    std::size_t ei = target.rows(), ej = target.cols();
+    std::size_t ei = uninit ? 0 : rows(), ej = uninit ? 0 : cols();
     if (fresh && (ci || cj)) {
         if (ci && cj) {
             ei = value.rows();
@@ -204,41 +229,34 @@ void mwArray::set(const mwArray& i, const mwArray& j, const mwArray& value) {
                 (value.numel() == n && ((value.rows() == pi.size() && value.cols() == pj.size()) ||
                                         ((pi.size() == 1 || pj.size() == 1) && value.isVector())));
     if (!fits) mclError("Subscripted assignment dimension mismatch.");
-    std::size_t R = std::max(target.rows(), li), C = std::max(target.cols(), lj);
-    if (fresh) {
-        R = std::max(R, ei);
-        C = std::max(C, ej);
+    std::size_t R = std::max(ei, li), C = std::max(ej, lj);
+    const mxClassID cls = uninit ? value.classID() : resultClass(*this, value);
+    mwDims to{R, C};
+    if (!uninit && ndims() > 2) {
+        if (R != rows() || C != cols())
+            mclError("Growing an array of more than two dimensions by indexed assignment is not supported.");
+        to = dims();
     }
-    target = grown(target, R, C, resultClass(target, value));
-    writeInto(*this, target, [&](double* o) {
-        const double* v = value.data();
-        const std::size_t step = value.numel() == 1 ? 0 : 1;
-        std::size_t k = 0;
-        const bool wholeColumns = pi.all() && pi.size() == R && step == 1;
-        for (std::size_t c = 0; c < pj.size(); ++c) {
-            double* col = o + pj[c] * R;
-            if (wholeColumns) {
-                std::copy(v + k, v + k + R, col);
-                k += R;
-            } else {
-                for (std::size_t r = 0; r < pi.size(); ++r, ++k) col[pi[r]] = v[k * step];
-            }
+    std::size_t stride;
+    double* o = prepareWrite(*this, to, cls, &stride);
+    const double* v = value.data();
+    const std::size_t step = value.numel() == 1 ? 0 : 1;
+    std::size_t k = 0;
+    const bool wholeColumns = pi.all() && pi.size() == R && step == 1;
+    for (std::size_t c = 0; c < pj.size(); ++c) {
+        double* col = o + pj[c] * stride;
+        if (wholeColumns) {
+            std::copy(v + k, v + k + R, col);
+            k += R;
+        } else {
+            for (std::size_t r = 0; r < pi.size(); ++r, ++k) col[pi[r]] = v[k * step];
         }
-    });
+    }
 }
 
 // ---- three subscripts ------------------------------------------------------
 
 namespace {
-
-// The extents of `a` seen through three subscripts: rows, columns, and the
-// product of every dimension after the second.
-std::array<std::size_t, 3> extents3(const mwArray& a) {
-    const mwDims& d = a.dims();
-    std::size_t pages = 1;
-    for (std::size_t k = 2; k < d.size(); ++k) pages *= d[k];
-    return {d[0], d[1], pages};
-}
 
 // The dimensions other than 1, in order: what two shapes must share for one to
 // be stored in the other's place.
@@ -247,21 +265,6 @@ mwDims nonSingleton(const mwDims& d) {
     for (std::size_t v : d)
         if (v != 1) out.push_back(v);
     return out;
-}
-
-// A copy of `a` grown with zeros to the extents e, or `a` itself when it has
-// them already.
-mwArray grown3(const mwArray& a, const std::array<std::size_t, 3>& e, mxClassID cls) {
-    const std::array<std::size_t, 3> old = extents3(a);
-    if (old == e && a.classID() == cls && a.ndims() <= 3) return a;
-    if (a.ndims() > 3) mclError("Growing an array of more than three dimensions by indexed assignment is not supported.");
-    mxArray_tag* out = mxCreateArray(cls, {e[0], e[1], e[2]});
-    const double* x = a.data();
-    for (std::size_t p = 0; p < old[2]; ++p)
-        for (std::size_t c = 0; c < old[1]; ++c)
-            std::copy(x + (c + p * old[1]) * old[0], x + (c + 1 + p * old[1]) * old[0],
-                      out->data.begin() + (c + p * e[1]) * e[0]);
-    return mwArray(out);
 }
 
 }  // namespace
@@ -273,22 +276,25 @@ mwArray mwArray::operator()(const mwArray& i, const mwArray& j, const mwArray& k
     Positions pi(i, e[0], &li), pj(j, e[1], &lj), pk(k, e[2], &lk);
     if (li > e[0] || lj > e[1] || lk > e[2]) mclError(kIndexExceeds);
     mxArray_tag* out = mxCreateUninitArray(classID(), {pi.size(), pj.size(), pk.size()});
-    const double* x = data();
     double* o = out->data.data();
-    for (std::size_t p = 0; p < pk.size(); ++p)
-        for (std::size_t c = 0; c < pj.size(); ++c) {
-            const double* col = x + (pj[c] + pk[p] * e[1]) * e[0];
-            for (std::size_t r = 0; r < pi.size(); ++r) *o++ = col[pi[r]];
-        }
+    if (out->elements != 0) {
+        mwColumns x(*this);
+        for (std::size_t p = 0; p < pk.size(); ++p)
+            for (std::size_t c = 0; c < pj.size(); ++c) {
+                const double* col = x.column(pj[c] + pk[p] * e[1]);
+                for (std::size_t r = 0; r < pi.size(); ++r) *o++ = col[pi[r]];
+            }
+    }
     return mwArray(out);
 }
 
 void mwArray::set(const mwArray& i, const mwArray& j, const mwArray& k, const mwArray& value) {
+    if (&value == this) return set(i, j, k, mwArray(value));
     if (value.isUninitialized()) mclError("An uninitialized value cannot be stored by an indexed assignment.");
-    mwArray target = isUninitialized() ? mwArray::zeros(0, 0) : *this;
-    const bool fresh = target.ndims() == 2 && target.rows() == 0 && target.cols() == 0;
+    const bool uninit = isUninitialized();
+    const bool fresh = uninit || (ndims() == 2 && rows() == 0 && cols() == 0);
     const mwArray* subs[3] = {&i, &j, &k};
-    std::array<std::size_t, 3> extent = extents3(target);
+    std::array<std::size_t, 3> extent = uninit ? std::array<std::size_t, 3>{0, 0, 1} : extents3(*this);
     if (fresh) {
         // A colon over a 0-by-0 target takes its extent from the value: a single
         // value gives 1; with one colon, the value's elements are spread along it
@@ -313,14 +319,19 @@ void mwArray::set(const mwArray& i, const mwArray& j, const mwArray& k, const mw
     const bool fits = value.numel() == 1 || (value.numel() == n && (n == 0 || nonSingleton(value.dims()) ==
                                                                                  nonSingleton({p[0].size(), p[1].size(), p[2].size()})));
     if (!fits) mclError("Subscripted assignment dimension mismatch.");
-    std::array<std::size_t, 3> e = extents3(target);
+    std::array<std::size_t, 3> e = uninit ? std::array<std::size_t, 3>{0, 0, 1} : extents3(*this);
     for (std::size_t d = 0; d < 3; ++d) e[d] = std::max({e[d], largest[d], fresh ? extent[d] : 0});
-    target = grown3(target, e, resultClass(target, value));
-    writeInto(*this, target, [&](double* o) {
-        std::size_t t = 0;
-        for (std::size_t c3 = 0; c3 < p[2].size(); ++c3)
-            for (std::size_t c2 = 0; c2 < p[1].size(); ++c2)
-                for (std::size_t c1 = 0; c1 < p[0].size(); ++c1, ++t)
-                    o[p[0][c1] + (p[1][c2] + p[2][c3] * e[1]) * e[0]] = value.get(value.numel() == 1 ? 0 : t);
-    });
+    const mxClassID cls = uninit ? value.classID() : resultClass(*this, value);
+    if (!uninit && ndims() > 3 && e != extents3(*this))
+        mclError("Growing an array of more than three dimensions by indexed assignment is not supported.");
+    const mwDims to = !uninit && ndims() > 3 ? dims() : mwDims{e[0], e[1], e[2]};
+    std::size_t stride;
+    double* o = prepareWrite(*this, to, cls, &stride);
+    const double* v = value.data();
+    const std::size_t step = value.numel() == 1 ? 0 : 1;
+    std::size_t t = 0;
+    for (std::size_t c3 = 0; c3 < p[2].size(); ++c3)
+        for (std::size_t c2 = 0; c2 < p[1].size(); ++c2)
+            for (std::size_t c1 = 0; c1 < p[0].size(); ++c1, ++t)
+                o[p[0][c1] + (p[1][c2] + p[2][c3] * e[1]) * stride] = v[t * step];
 }

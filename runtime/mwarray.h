@@ -6,6 +6,28 @@
 // mutableData(), which first makes a private copy when the storage is shared.
 // A default-constructed value shares the one process-wide empty 0-by-0 double
 // matrix; the uninitialised state is a separate process-wide array of class 0.
+//
+// Threads and locks. Distinct mwArray objects may be used from any threads at
+// once, whatever storage they share (holders are counted atomically, and a
+// write copies shared storage first); one object may be read (const) by many
+// threads at once, but not written while anyone else uses it. The run-time's
+// locks, each guarding only what is named:
+// - the process lock (mclProcessLock, runtime/handlers.cpp): held by every
+//   native method for its whole call, so the analyses run one at a time per
+//   process; the run-time itself never takes it;
+// - the state lock (runtime/handlers.cpp): the last error text and the count
+//   of libraries that started the run-time;
+// - the heap registry's lock (runtime/handles.cpp): the live objects behind
+//   handles and their tags;
+// - the kept storage's lock (runtime/storage.cpp): the large blocks kept for
+//   reuse (the small ones are kept per thread, unlocked);
+// - the generator's lock (runtime/random.cpp): the state of rand;
+// - per array, two spin flags and the pending state (runtime/lazy_values.cpp):
+//   the column it keeps, and its elements written out once while concurrent
+//   readers wait.
+// The process lock is taken before any other, and nothing is locked while the
+// heap registry's, the kept storage's or the generator's lock is held, so the
+// locks cannot deadlock.
 #pragma once
 
 #include <atomic>
@@ -30,6 +52,23 @@ using mwDims = std::vector<std::size_t>;
 // and their release (with the same size); std::bad_alloc when none is left.
 void* mxAllocStorage(std::size_t bytes);
 void mxFreeStorage(void* p, std::size_t bytes) noexcept;
+// Released blocks are kept for reuse (runtime/storage.cpp). The native methods
+// mark the span of each call of an analysis with an mxAnalysisCall: the large
+// blocks that were kept when it began and that the call did not take are
+// released when it ends.
+class mxAnalysisCall {
+public:
+    mxAnalysisCall() noexcept;
+    ~mxAnalysisCall();
+    mxAnalysisCall(const mxAnalysisCall&) = delete;
+    mxAnalysisCall& operator=(const mxAnalysisCall&) = delete;
+
+private:
+    std::uint64_t call_;
+};
+// Every large block kept, released: when the last library that uses the
+// run-time stops it.
+void mxReleaseKeptStorage() noexcept;
 
 // The allocator of the elements of run-time arrays.
 // - Every block starts on a 64-byte boundary (a cache line, and a multiple of
@@ -85,15 +124,25 @@ using mxStorage = std::vector<double, mxStorageAllocator<double>>;
 // A large array also keeps the last whole column read out of it (m(:, j)),
 // until it is next written or released: a body that reads the same column
 // twice, as in v(:, i) / norm(v(:, i)), copies it once.
+//
+// An array that an indexed write grows along its first dimension (A(i, :) = v
+// with i one past the last row) keeps spare rows, so that a loop of such
+// writes does not copy the whole array each time: its columns then lie
+// `stride` elements apart in `data` (stride > dims[0]), `pending` is 3, and
+// the first read of the elements through data() moves the columns together.
+// The indexed reads and writes work on the spaced columns as they are.
 class mwArray;
 struct MatrixRef;
 struct mxArray_tag {
     mxClassID classID = mxDOUBLE_CLASS;
     mwDims dims{0, 0};
+    std::size_t elements = 0;  // the product of dims; data holds at least as many
     mxStorage data;
     std::vector<double> repeated;
     std::shared_ptr<const mwArray> transposeOf;
-    std::atomic<int> pending{0};  // 0 written, 1 pending, 2 being written out
+    std::atomic<int> pending{0};  // 0 written, 1 pending, 2 being written out, 3 spare rows
+    std::size_t stride = 0;       // while pending is 3: the distance between columns
+    std::atomic_flag layoutLock = ATOMIC_FLAG_INIT;  // held by readers of spaced columns
     std::atomic<MatrixRef*> lastColumn{nullptr};  // a reference held, or null
     std::size_t lastColumnIndex = 0;
     std::atomic_flag columnLock = ATOMIC_FLAG_INIT;  // guards the two above
@@ -150,7 +199,7 @@ public:
     std::size_t ndims() const noexcept { return dims().size(); }
     std::size_t rows() const noexcept { return dims()[0]; }
     std::size_t cols() const noexcept;  // product of the dimensions after the first
-    std::size_t numel() const noexcept { return ref_->array->data.size(); }
+    std::size_t numel() const noexcept { return ref_->array->elements; }
     bool isEmpty() const noexcept { return numel() == 0; }
     bool isScalar() const noexcept { return numel() == 1; }
     bool isVector() const noexcept;  // two dimensions, one of them 1
@@ -215,6 +264,19 @@ public:
     // value, if it is still kept; and keeping one.
     bool keptColumn(std::size_t j, mwArray* column) const;
     void keepColumn(std::size_t j, const mwArray& column) const noexcept;
+    // For the run-time's indexed writes: this value grown in place to `dims`
+    // and class cls (each dimension at least as large as now, the new elements
+    // 0), which it can be when it is the only holder of its storage and its
+    // columns keep their numbers (it grows along the first dimension, or along
+    // the last that is not 1). Spare capacity makes a loop of such growths
+    // cost time in proportion to what it writes. False, and nothing changed,
+    // when it cannot; the caller then copies.
+    bool growInPlace(const mwDims& dims, mxClassID cls);
+    // For the run-time's indexed writes: the elements for writing as
+    // mutableData() gives them, but with spare rows kept; *stride receives the
+    // distance between columns.
+    double* mutableColumns(std::size_t* stride);
+    friend class mwColumns;
 
 private:
     friend long mclUseCount(const mwArray& a) noexcept;  // for tests (runtime/testing.h)
@@ -223,6 +285,27 @@ private:
     void writeOut() const noexcept;
     double* mutableDataSlow();
     MatrixRef* ref_;
+};
+
+// For the run-time's indexed reads: the elements of a value column by column,
+// as they lie (with spare rows, see mxArray_tag) or as data() gives them. While
+// the view lives, the columns stay where they are: a data() of the same value
+// on another thread waits. It is not to be held across other operations on
+// the value.
+class mwColumns {
+public:
+    explicit mwColumns(const mwArray& a) noexcept;
+    ~mwColumns();
+    mwColumns(const mwColumns&) = delete;
+    mwColumns& operator=(const mwColumns&) = delete;
+    const double* data() const noexcept { return data_; }
+    std::size_t stride() const noexcept { return stride_; }
+    const double* column(std::size_t j) const noexcept { return data_ + j * stride_; }
+
+private:
+    mxArray_tag* held_ = nullptr;
+    const double* data_;
+    std::size_t stride_;
 };
 
 // The uninitialised array and its class id, as the frame tests them.

@@ -25,6 +25,7 @@ mwArray colon(const mwArray& first, const mwArray& step, const mwArray& last);
 mwArray zeros(const mwArray& rows, const mwArray& cols);
 mwArray ones(const mwArray& rows, const mwArray& cols);
 mwArray horzcat(std::initializer_list<mwArray> parts);
+mwArray horzcat(const std::vector<mwArray>& parts);  // [parts{1}, parts{2}, ...], formed once
 mwArray vertcat(std::initializer_list<mwArray> parts);
 
 // ---- size ----------------------------------------------------------------

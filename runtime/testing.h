@@ -18,3 +18,7 @@ std::size_t mclHeapArrayCount() noexcept;
 
 // Make the next `count` calls of mclMalloc give no memory (0 disarms).
 void mclFailNextMallocs(int count) noexcept;
+
+// The bytes of the large blocks of storage that the run-time keeps for reuse
+// (runtime/storage.cpp).
+std::size_t mclKeptStorageBytes() noexcept;

@@ -328,4 +328,40 @@ TEST(PrintPath, WarningsAndTextGoToStandardOutput) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Warning: Divide by zero.\nplain text, no newline added");
 }
 
+// The storage of large arrays is kept for reuse by the run-time itself, not
+// by retuning the host's allocator: a block released by one call serves the
+// next; one that a whole call of an analysis leaves untaken is released at its
+// end; what is kept stays within 128 MiB; and stopping the run-time releases
+// it all.
+TEST(Storage, LargeBlocksAreKeptForTheNextCallOnly) {
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    const auto large = [] { return mwArray::zeros(1000, 2000); };  // 16 MB
+    mxReleaseKeptStorage();
+    ASSERT_EQ(mclKeptStorageBytes(), 0u);
+    {
+        const mxAnalysisCall call;
+        large();  // made and released during the call
+    }
+    const std::size_t kept = mclKeptStorageBytes();
+    EXPECT_GE(kept, 16'000'000u) << "released during the call: kept for the next";
+    {
+        const mxAnalysisCall call;
+        large();  // takes the kept block, and gives it back
+    }
+    EXPECT_EQ(mclKeptStorageBytes(), kept) << "taken and released again: still kept";
+    {
+        const mxAnalysisCall call;  // takes nothing
+    }
+    EXPECT_EQ(mclKeptStorageBytes(), 0u) << "kept through a whole call without being taken: released";
+
+    {
+        std::vector<mwArray> many;
+        for (int k = 0; k < 12; ++k) many.push_back(large());
+    }
+    EXPECT_LE(mclKeptStorageBytes(), 128 * kMiB);
+    EXPECT_GE(mclKeptStorageBytes(), 96 * kMiB);
+    mxReleaseKeptStorage();
+    EXPECT_EQ(mclKeptStorageBytes(), 0u);
+}
+
 }  // namespace

@@ -95,6 +95,15 @@ const std::vector<Operation>& operations() {
              z.set(M(9.0), M(1.0));
              return V{x, y, z};
          }},
+        {"indexed writes that grow in place", [] {
+             M rows, elements, pages;
+             for (double k = 1; k <= 20; ++k) {
+                 rows.set(M(k), colon(), M::row({k, -k}));
+                 elements.set(M(k), M(k));
+                 pages.set(M(k), M(2.0), colon(), M::row({k, 2 * k}));
+             }
+             return V{rows, elements, pages};
+         }},
         {"printing", [] {
              disp(A);
              mclPrintArray(R, "r");
@@ -138,6 +147,40 @@ protected:
 TEST_P(RunTimeExhausted, EachAllocationFailingOnce) { eachAllocationFailing(failAllocationAfter); }
 
 TEST_P(RunTimeExhausted, MemoryRunningOutForGood) { eachAllocationFailing(failAllocationsAfter); }
+
+// A write that would grow an array in place and finds memory exhausted
+// leaves the array as it was, its dimensions and every element.
+TEST(GrowthExhausted, LeavesTheArrayAsItWas) {
+    struct Case {
+        const char* name;
+        std::function<void(mwArray&, double)> write;
+    };
+    const Case cases[] = {
+        {"a(k, :) = v", [](mwArray& a, double k) { a.set(mwArray(k), colon(), mwArray::row({k, -k, k})); }},
+        {"a(k) = v", [](mwArray& a, double k) { a.set(mwArray(k), mwArray(k)); }},
+        {"a(:, k) = v", [](mwArray& a, double k) { a.set(colon(), mwArray(k), mwArray::column({k, -k})); }},
+        {"a(k, j, :) = v", [](mwArray& a, double k) { a.set(mwArray(k), mwArray(2.0), colon(), mwArray::row({k, -k})); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mwArray a;
+        for (double k = 1; k <= 64; ++k) c.write(a, k);  // its spare capacity used up: the next write moves it
+        const mwDims dims = a.dims();
+        const std::vector<double> elements = values(a);
+        for (long k = 0;; ++k) {
+            failAllocationAfter(k);
+            try {
+                c.write(a, 65);
+            } catch (const mwBadAlloc&) {
+            } catch (const std::bad_alloc&) {
+            }
+            failAllocationAfter(-1);
+            if (!allocationFailed()) break;
+            ASSERT_EQ(a.dims(), dims) << "allocation " << k;
+            ASSERT_EQ(values(a), elements) << "allocation " << k;
+        }
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(Operations, RunTimeExhausted, ::testing::ValuesIn(operations()),
                          [](const ::testing::TestParamInfo<Operation>& info) {

@@ -116,11 +116,7 @@ TEST_P(NoAllocatorSettings, TheLibraryDoesNotImportMallopt) {
     EXPECT_EQ(symbols.imported.count("mallopt"), 0u) << GetParam();
 }
 
-INSTANTIATE_TEST_SUITE_P(JniLibraries, NoAllocatorSettings,
-                         ::testing::Values(QUORVEX_LIBRARY, TOLVANE_LIBRARY, NATIVEMATRIX_LIBRARY));
-// Disabled until the run-time's start-up no longer tunes glibc's allocator
-// (runtime/handlers.cpp calls mallopt when the first library starts it); that
-// change is under way. Run it with --gtest_also_run_disabled_tests.
-INSTANTIATE_TEST_SUITE_P(DISABLED_RunTime, NoAllocatorSettings, ::testing::Values(MATRT_LIBRARY));
+INSTANTIATE_TEST_SUITE_P(Libraries, NoAllocatorSettings,
+                         ::testing::Values(QUORVEX_LIBRARY, TOLVANE_LIBRARY, NATIVEMATRIX_LIBRARY, MATRT_LIBRARY));
 
 }  // namespace
