@@ -62,6 +62,7 @@ mwArray grown(const mwArray& a, std::size_t rows, std::size_t cols, mxClassID cl
         mclError("Growing an array of more than two dimensions by indexed assignment is not supported.");
     mwDims dims = a.ndims() > 2 && rows == a.rows() && cols == a.cols() ? a.dims() : mwDims{rows, cols};
     mxArray_tag* out = mxCreateArray(cls, dims);
+    if (a.isEmpty()) return mwArray(out);  // no elements to copy, however many columns of no rows it has
     for (std::size_t j = 0; j < a.cols(); ++j)
         std::copy(a.data() + j * a.rows(), a.data() + (j + 1) * a.rows(), out->data.begin() + j * rows);
     return mwArray(out);
@@ -120,6 +121,10 @@ mwArray mwArray::operator()(const mwArray& i, const mwArray& j) const {
     std::size_t R = rows(), C = cols(), li, lj;
     Positions pi(i, R, &li), pj(j, C, &lj);
     if (li > R || lj > C) mclError(kIndexExceeds);
+    // Nothing to copy when either subscript selects nothing. The loops below
+    // would still walk every selected column, and an array without rows may
+    // have billions of them.
+    if (pi.size() == 0 || pj.size() == 0) return mwArray(mxCreateUninitArray(classID(), {pi.size(), pj.size()}));
     const double* x = data();
     // One row repeated on many rows (m(ones(n, 1), :), as the centring and
     // scaling of every column forms it): the result writes out its repeats
@@ -211,6 +216,7 @@ void mwArray::set(const mwArray& i, const mwArray& j, const mwArray& value) {
     }
     target = grown(target, R, C, resultClass(target, value));
     writeInto(*this, target, [&](double* o) {
+        if (n == 0) return;  // no position selected: the column loop below would still walk every column
         const double* v = value.data();
         const std::size_t step = value.numel() == 1 ? 0 : 1;
         std::size_t k = 0;
@@ -256,6 +262,7 @@ mwArray grown3(const mwArray& a, const std::array<std::size_t, 3>& e, mxClassID 
     if (old == e && a.classID() == cls && a.ndims() <= 3) return a;
     if (a.ndims() > 3) mclError("Growing an array of more than three dimensions by indexed assignment is not supported.");
     mxArray_tag* out = mxCreateArray(cls, {e[0], e[1], e[2]});
+    if (a.isEmpty()) return mwArray(out);  // as in grown
     const double* x = a.data();
     for (std::size_t p = 0; p < old[2]; ++p)
         for (std::size_t c = 0; c < old[1]; ++c)
@@ -273,6 +280,7 @@ mwArray mwArray::operator()(const mwArray& i, const mwArray& j, const mwArray& k
     Positions pi(i, e[0], &li), pj(j, e[1], &lj), pk(k, e[2], &lk);
     if (li > e[0] || lj > e[1] || lk > e[2]) mclError(kIndexExceeds);
     mxArray_tag* out = mxCreateUninitArray(classID(), {pi.size(), pj.size(), pk.size()});
+    if (out->data.empty()) return mwArray(out);  // as in the read of two subscripts: no pages of nothing walked
     const double* x = data();
     double* o = out->data.data();
     for (std::size_t p = 0; p < pk.size(); ++p)
@@ -317,6 +325,7 @@ void mwArray::set(const mwArray& i, const mwArray& j, const mwArray& k, const mw
     for (std::size_t d = 0; d < 3; ++d) e[d] = std::max({e[d], largest[d], fresh ? extent[d] : 0});
     target = grown3(target, e, resultClass(target, value));
     writeInto(*this, target, [&](double* o) {
+        if (n == 0) return;  // as in the write of two subscripts
         std::size_t t = 0;
         for (std::size_t c3 = 0; c3 < p[2].size(); ++c3)
             for (std::size_t c2 = 0; c2 < p[1].size(); ++c2)

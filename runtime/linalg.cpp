@@ -435,6 +435,7 @@ mwArray ctranspose(const mwArray& a) {
         return mwArray::transposeLazily(a);
     }
     mxArray_tag* out = mxCreateUninitArray(a.classID(), {a.cols(), a.rows()});
+    if (out->data.empty()) return mwArray(out);  // the loop below would walk every column of no rows
     const double* x = a.data();
     std::size_t R = a.rows(), C = a.cols();
     for (std::size_t j = 0; j < C; ++j)
@@ -817,6 +818,10 @@ mwArray corrcoef(const mwArray& a) {
     requireMatrix(a);
     const bool vector = a.isVector();
     const std::size_t n = vector ? a.numel() : a.rows(), p = vector ? 1 : a.cols();
+    // The p x p result first: for many variables and no observations it is
+    // what cannot be had, and then exhausted memory is the answer at once,
+    // before the loop over the variables.
+    mwArray r = mwArray::zeros(p, p);
     Matrix centred(n, p);
     for (std::size_t j = 0; j < p; ++j) {
         const double* col = a.data() + j * n;
@@ -829,7 +834,6 @@ mwArray corrcoef(const mwArray& a) {
         const double mean = total / static_cast<double>(n);
         for (std::size_t i = 0; i < n; ++i) centred(i, j) = constant && std::isfinite(col[i]) ? 0.0 : col[i] - mean;
     }
-    mwArray r = mwArray::zeros(p, p);
     Map c(r.mutableData(), p, p);
     if (n > 0 && p > 0) {
         const mwArray centredArray = fromEigen(centred);

@@ -23,6 +23,7 @@ mwArray reduceAlong(const mwArray& a, std::size_t dim, Fold fold) {
     mwDims out = d;
     out[dim] = 1;
     mwArray r = unfilled(out);
+    if (r.isEmpty()) return r;  // see sumLines
     double* o = r.mutableData();
     const double* x = a.data();
     for (std::size_t after = 0; after < s.after; ++after)
@@ -73,6 +74,9 @@ template <class Term>
 mwArray sumLines(const mwArray& a, std::size_t dim, Term term) {
     Stride s;
     mwArray r = reducedShape(a, dim, &s);
+    // No lines, no sums. The loops below would still walk the slices after
+    // dim, and the positions along it, of an array that is empty before dim.
+    if (r.isEmpty()) return r;
     double* out = r.mutableData();
     const double* x = a.data();
     const std::size_t n = s.along;
@@ -171,7 +175,7 @@ mwArray extremeAlong(mwArray* index, const mwArray& a, std::size_t dim, Better b
     mwDims out = d;
     out[dim] = s.along == 0 ? 0 : 1;
     mwArray r = unfilled(out), pos = unfilled(out);
-    if (s.along > 0) {
+    if (!r.isEmpty()) {  // no lines, whether none lie along dim or none across it: nothing to walk
         double* o = r.mutableData();
         double* p = pos.mutableData();
         const double* x = a.data();
