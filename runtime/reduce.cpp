@@ -74,9 +74,6 @@ template <class Term>
 mwArray sumLines(const mwArray& a, std::size_t dim, Term term) {
     Stride s;
     mwArray r = reducedShape(a, dim, &s);
-    // No lines, no sums. The loops below would still walk the slices after
-    // dim, and the positions along it, of an array that is empty before dim.
-    if (r.isEmpty()) return r;
     double* out = r.mutableData();
     const double* x = a.data();
     const std::size_t n = s.along;
@@ -87,6 +84,9 @@ mwArray sumLines(const mwArray& a, std::size_t dim, Term term) {
         for (; j < s.after; ++j) sumColumns<1>(x + j * n, n, [&](std::size_t, double v) { return term(j, v); }, out + j);
         return r;
     }
+    // No lines when the array is empty before dim: the loops below would
+    // still walk the slices after dim, and the positions along it.
+    if (s.before == 0) return r;
     for (std::size_t after = 0; after < s.after; ++after) {
         double* o = out + after * s.before;
         const double* slice = x + after * s.before * n;
