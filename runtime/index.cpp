@@ -13,6 +13,14 @@ namespace {
 const char* const kBadSubscript = "Subscript indices must either be real positive integers or logicals.";
 const char* const kIndexExceeds = "Index exceeds matrix dimensions.";
 
+// The 0-based position that one element of a subscript names: a positive
+// integer, below 9e15 (where doubles still hold every integer and a position
+// still fits a count), else the subscript error.
+inline std::size_t positionOf(double v) {
+    if (!(v >= 1) || v != std::floor(v) || v > 9.0e15) mclError(kBadSubscript);
+    return static_cast<std::size_t>(v) - 1;
+}
+
 // The 0-based positions a subscript selects; a colon selects 0..extent-1,
 // without a list of them.
 class Positions {
@@ -30,9 +38,7 @@ public:
         p_.resize(n_);
         const double* x = s.data();
         for (std::size_t k = 0; k < n_; ++k) {
-            double v = x[k];
-            if (!(v >= 1) || v != std::floor(v) || v > 9.0e15) mclError(kBadSubscript);
-            p_[k] = static_cast<std::size_t>(v) - 1;
+            p_[k] = positionOf(x[k]);
             *largest = std::max(*largest, p_[k] + 1);
         }
     }
@@ -106,9 +112,7 @@ mwArray mwArray::operator()(const mwArray& i) const {
     const double* s = i.data();
     bool exceeds = false;
     for (std::size_t k = 0, count = i.numel(); k < count; ++k) {
-        const double v = s[k];
-        if (!(v >= 1) || v != std::floor(v) || v > 9.0e15) mclError(kBadSubscript);
-        const std::size_t at = static_cast<std::size_t>(v) - 1;
+        const std::size_t at = positionOf(s[k]);
         if (at < n) o[k] = x[at];
         else exceeds = true;
     }

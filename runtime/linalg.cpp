@@ -88,6 +88,24 @@ mwArray identity(std::size_t n) {
 // BLAS and LAPACK count in int.
 bool fitsInt(std::size_t n) { return n <= static_cast<std::size_t>(INT_MAX); }
 
+// A LAPACK routine with its workspaces: call(work, lwork, iwork, liwork)
+// makes one call of it and gives its info. The first call, with lwork and
+// liwork -1, only asks for the sizes, which the routine writes to work[0] (a
+// double) and iwork[0] (a routine without a queried integer workspace leaves
+// it 0, and then gets none); the second runs it with workspaces of those
+// sizes. The info of the query when it fails, else of the run.
+template <class Call>
+int withWorkspace(Call call) {
+    double workSize = 0;
+    int iworkSize = 0;
+    const int query = call(&workSize, -1, &iworkSize, -1);
+    if (query != 0) return query;
+    const int lwork = static_cast<int>(workSize), liwork = iworkSize;
+    std::vector<double> work(static_cast<std::size_t>(std::max(lwork, 1)));
+    std::vector<int> iwork(static_cast<std::size_t>(std::max(liwork, 0)));
+    return call(work.data(), lwork, iwork.data(), liwork);
+}
+
 // An operand of a product, taken as it is or transposed: a value whose
 // transpose is pending (mwArray::pendingTransposeOf) enters as its source,
 // transposed, so the transpose is never written out.
@@ -245,16 +263,11 @@ bool symmetricEigen(const Eigen::Ref<const Matrix>& a, Eigen::VectorXd& values, 
     vectors = a;
     values.resize(n);
     const int N = static_cast<int>(n);
-    int lwork = -1, liwork = -1, info = 0, iworkSize = 0;
-    double workSize = 0;
-    LAPACK_dsyevd("V", "L", &N, vectors.data(), &N, values.data(), &workSize, &lwork, &iworkSize, &liwork, &info);
-    if (info != 0) return false;
-    lwork = static_cast<int>(workSize);
-    liwork = iworkSize;
-    std::vector<double> work(static_cast<std::size_t>(std::max(lwork, 1)));
-    std::vector<int> iwork(static_cast<std::size_t>(std::max(liwork, 1)));
-    LAPACK_dsyevd("V", "L", &N, vectors.data(), &N, values.data(), work.data(), &lwork, iwork.data(), &liwork, &info);
-    return info == 0;
+    return withWorkspace([&](double* work, int lwork, int* iwork, int liwork) {
+               int info = 0;
+               LAPACK_dsyevd("V", "L", &N, vectors.data(), &N, values.data(), work, &lwork, iwork, &liwork, &info);
+               return info;
+           }) == 0;
 }
 
 // The singular value decomposition behind svd, pinv and norm: the values
@@ -350,16 +363,13 @@ private:
         s.resize(k);
         Matrix u(m, job[0] == 'N' ? 1 : full ? m : k), vt(job[0] == 'N' ? 1 : full ? n : k, n);
         const int ldu = static_cast<int>(u.rows()), ldvt = static_cast<int>(vt.rows());
-        std::vector<int> iwork(static_cast<std::size_t>(8 * std::max(k, 1)));
-        int lwork = -1, info = 0;
-        double workSize = 0;
-        LAPACK_dgesdd(job, &m, &n, a.data(), &m, s.data(), u.data(), &ldu, vt.data(), &ldvt, &workSize, &lwork,
-                      iwork.data(), &info);
-        if (info != 0) return false;
-        lwork = static_cast<int>(workSize);
-        std::vector<double> work(static_cast<std::size_t>(std::max(lwork, 1)));
-        LAPACK_dgesdd(job, &m, &n, a.data(), &m, s.data(), u.data(), &ldu, vt.data(), &ldvt, work.data(), &lwork,
-                      iwork.data(), &info);
+        std::vector<int> iwork(static_cast<std::size_t>(8 * std::max(k, 1)));  // of a fixed size, not queried
+        const int info = withWorkspace([&](double* work, int lwork, int*, int) {
+            int status = 0;
+            LAPACK_dgesdd(job, &m, &n, a.data(), &m, s.data(), u.data(), &ldu, vt.data(), &ldvt, work, &lwork,
+                          iwork.data(), &status);
+            return status;
+        });
         if (info != 0) return false;
         if (wantU) U = std::move(u);
         if (wantV) V = vt.transpose();
@@ -703,15 +713,13 @@ private:
         const int n = static_cast<int>(x.rows()), one = 1;
         Matrix a = x, vr(n, n);
         Eigen::VectorXd wr(n), wi(n);
-        double vl = 0, workSize = 0;
-        int lwork = -1, info = 0;
-        LAPACK_dgeev("N", "V", &n, a.data(), &n, wr.data(), wi.data(), &vl, &one, vr.data(), &n, &workSize, &lwork,
-                     &info);
-        if (info != 0) return false;
-        lwork = static_cast<int>(workSize);
-        std::vector<double> work(static_cast<std::size_t>(std::max(lwork, 1)));
-        LAPACK_dgeev("N", "V", &n, a.data(), &n, wr.data(), wi.data(), &vl, &one, vr.data(), &n, work.data(), &lwork,
-                     &info);
+        double vl = 0;
+        const int info = withWorkspace([&](double* work, int lwork, int*, int) {
+            int status = 0;
+            LAPACK_dgeev("N", "V", &n, a.data(), &n, wr.data(), wi.data(), &vl, &one, vr.data(), &n, work, &lwork,
+                         &status);
+            return status;
+        });
         if (info != 0) return false;
         values.resize(n);
         vectors.resize(n, n);

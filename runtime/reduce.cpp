@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 
+#include "runtime/elementwise.h"
 #include "runtime/internal.h"
 #include "runtime/ops.h"
 
@@ -202,21 +203,13 @@ mwArray extremeOf(const mwArray& a, Better better) {
     return extremeAlong(nullptr, a, firstNonSingleton(a), better);
 }
 
+// The larger (smaller) of each pair, with scalar expansion; a NaN gives way
+// to the other value.
 template <class Better>
 mwArray extremeOfTwo(const mwArray& a, const mwArray& b, Better better) {
-    requireValue(a);
-    requireValue(b);
-    const mwArray* shape;
-    if (a.isScalar()) shape = &b;
-    else if (b.isScalar() || sameDims(a, b)) shape = &a;
-    else mclError("Matrix dimensions must agree.");
-    mwArray r = unfilled(shape->dims());
-    double* o = r.mutableData();
-    for (std::size_t k = 0; k < r.numel(); ++k) {
-        double x = a.get(a.isScalar() ? 0 : k), y = b.get(b.isScalar() ? 0 : k);
-        o[k] = std::isnan(x) ? y : std::isnan(y) ? x : (better(y, x) ? y : x);
-    }
-    return r;
+    return elementwise(a, b, [better](double x, double y) {
+        return std::isnan(x) ? y : std::isnan(y) ? x : (better(y, x) ? y : x);
+    });
 }
 
 template <class Better>
