@@ -678,6 +678,8 @@ mwArray svd(const mwArray& a) {
     return mwArray::fromColumnMajor(static_cast<std::size_t>(d.s.size()), 1, d.s.data());
 }
 
+namespace {
+
 // The general eigen-decomposition of a real square matrix: eigenvalues and
 // eigenvectors, complex in general, each vector of unit length.
 struct GeneralEigen {
@@ -761,6 +763,8 @@ private:
         vectors.rightCols(n - r) = rowSpaceAndNullSpace(c).rightCols(n - r).cast<std::complex<double>>();
     }
 };
+
+}  // namespace
 
 // The run-time holds real values only. An exactly symmetric matrix goes to the
 // symmetric solver (real eigenvalues in ascending order, orthonormal

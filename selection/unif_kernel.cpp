@@ -241,7 +241,10 @@ ColumnSummary summarise(const mwArray& data, const Classes& classes, KernelRegis
     return out;
 }
 
+namespace {
+// A label that names one of the classes 1..count.
 bool isClassNumber(double v, double count) { return v >= 1 && v <= count && v == std::floor(v); }
+}  // namespace
 
 Classes membersOf(const mwArray& tree, double count, std::size_t m) {
     std::vector<std::pair<double, std::size_t>> labelled;
