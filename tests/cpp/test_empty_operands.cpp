@@ -1,14 +1,17 @@
 // Operations on arrays that hold no elements but whose other dimensions are
-// huge (2^40 columns, 2^60 beyond the first dimension): each does what it does
-// on a small empty array, at once. A loop that walked the columns or pages of
-// such an array would not finish in the lifetime of the test run, so a hang
-// here is the failure; nothing is timed. Where the result itself has elements
-// (the sum of 0 x 2^40 along its first dimension is 1 x 2^40 zeros), running
-// out of memory is the answer, and it comes at once too.
+// huge (2^48 columns, or 2^50 beyond the first dimension): each does what it
+// does on a small empty array, at once. A loop that walked the columns or
+// pages of such an array would not finish in the lifetime of the test run, so
+// a hang here is the failure; nothing is timed. Where the result itself has
+// elements (the sum of 0 x 2^48 along its first dimension is 1 x 2^48 zeros),
+// running out of memory is the answer, and it comes at once too: 2^48 doubles
+// take 2^51 bytes, more than the 2^47 of an x86-64 process's address space, so
+// no system grants them, however freely it overcommits.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "include/quorvex.h"
 #include "include/tolvane.h"
@@ -18,20 +21,20 @@
 
 namespace {
 
-constexpr std::size_t kHuge = std::size_t{1} << 40;
-constexpr std::size_t kWide = std::size_t{1} << 20;  // kWide * kHuge columns beyond the first dimension
+constexpr std::size_t kHuge = std::size_t{1} << 48;
+constexpr std::size_t kFew = 4;  // kFew * kHuge columns beyond the first dimension of E3
 
 const char* const kOutOfMemory = "Out of memory.";
 
 mwArray emptyOf(const mwDims& dims, mxClassID cls = mxDOUBLE_CLASS) { return mwArray(mxCreateArray(cls, dims)); }
 
-// No rows and 2^40 columns; its transpose; its text; no rows and 2^20 x 2^40
-// beyond; 2^40 rows, no columns and 2^40 pages.
+// No rows and 2^48 columns; its transpose; its text; no rows and 4 x 2^48
+// beyond; 4 rows, no columns and 2^48 pages.
 const mwArray E = emptyOf({0, kHuge});
 const mwArray T = emptyOf({kHuge, 0});
 const mwArray Etext = emptyOf({0, kHuge}, mxCHAR_CLASS);
-const mwArray E3 = emptyOf({0, kWide, kHuge});
-const mwArray R3 = emptyOf({kHuge, 0, kHuge});
+const mwArray E3 = emptyOf({0, kFew, kHuge});
+const mwArray R3 = emptyOf({kFew, 0, kHuge});
 
 const mwArray none = mwArray::zeros(1, 0), one(1.0), two(2.0), three(3.0), five(5.0), empty;
 
@@ -78,7 +81,7 @@ TEST(EmptyOperands, IndexedReads) {
         {"E([], :)", [] { return E(none, colon()); }, E},
         {"E(:, :)", [] { return E(colon(), colon()); }, E},
         {"T(:, :)", [] { return T(colon(), colon()); }, T},
-        {"E3([], :)", [] { return E3(none, colon()); }, emptyOf({0, kWide * kHuge})},
+        {"E3([], :)", [] { return E3(none, colon()); }, emptyOf({0, kFew * kHuge})},
         {"E3(:, :, :)", [] { return E3(colon(), colon(), colon()); }, E3},
         {"E3(:, 1, :)", [] { return E3(colon(), one, colon()); }, emptyOf({0, 1, kHuge})},
         {"R3(:, :, :)", [] { return R3(colon(), colon(), colon()); }, R3},
@@ -101,14 +104,14 @@ TEST(EmptyOperands, IndexedWrites) {
         {"E3([], :, :) = 5", [] { return written(E3, [](mwArray& a) { a.set(none, colon(), colon(), five); }); }, E3},
         {"text E3 with 5 at no rows",
          [] {
-             return written(emptyOf({0, kWide, kHuge}, mxCHAR_CLASS),
+             return written(emptyOf({0, kFew, kHuge}, mxCHAR_CLASS),
                             [](mwArray& a) { a.set(none, colon(), colon(), five); });
          },
          E3},
         {"R3(:, :, :) = 5", [] { return written(R3, [](mwArray& a) { a.set(colon(), colon(), colon(), five); }); }, R3},
     });
     expectErrors({
-        // A row of elements in a table of 2^40 columns is a result with elements.
+        // A row of elements in a table of 2^48 columns is a result with elements.
         {"E(1, :) = 5", [] { written(E, [](mwArray& a) { a.set(one, colon(), five); }); }, kOutOfMemory},
     });
 }
@@ -133,7 +136,7 @@ TEST(EmptyOperands, ReductionsAlongEveryDimension) {
     expectAll({
         {"sum(E, 2)", [] { return sum(E, two); }, emptyOf({0, 1})},
         {"sum(E3, 2)", [] { return sum(E3, two); }, emptyOf({0, 1, kHuge})},
-        {"sum(E3, 3)", [] { return sum(E3, three); }, emptyOf({0, kWide})},
+        {"sum(E3, 3)", [] { return sum(E3, three); }, emptyOf({0, kFew})},
         {"sum(R3, 1)", [] { return sum(R3, one); }, emptyOf({1, 0, kHuge})},
         {"sum(T)", [] { return sum(T); }, emptyOf({1, 0})},
         {"prod(T)", [] { return prod(T); }, emptyOf({1, 0})},
@@ -151,7 +154,7 @@ TEST(EmptyOperands, ReductionsAlongEveryDimension) {
              return at;
          },
          emptyOf({0, 1})},
-        {"max(R3, [], 3)", [] { return max(nullptr, R3, empty, three); }, emptyOf({kHuge, 0})},
+        {"max(R3, [], 3)", [] { return max(nullptr, R3, empty, three); }, emptyOf({kFew, 0})},
     });
     expectErrors({
         {"sum(E)", [] { sum(E); }, kOutOfMemory},
@@ -185,7 +188,7 @@ TEST(EmptyOperands, ElementwiseOperationsWithScalarExpansion) {
          mwArray::row({0, 0})},
     });
     expectErrors({
-        {"E + T", [] { E + T; }, "Matrix dimensions must agree."},
+        {"E + T", [] { (void)(E + T); }, "Matrix dimensions must agree."},
         {"max(E, T)", [] { max(E, T); }, "Matrix dimensions must agree."},
     });
 }
@@ -218,7 +221,7 @@ TEST(EmptyOperands, SortingFindingAndSets) {
     });
     expectErrors({
         {"sortrows(T, 1)", [] { sortrows(nullptr, T, one); }, "Index exceeds matrix dimensions."},
-        // The permutation of 2^40 rows is a result with elements.
+        // The permutation of 2^48 rows is a result with elements.
         {"the permutation of sortrows(T, [])",
          [] {
              mwArray at;
@@ -242,8 +245,8 @@ TEST(EmptyOperands, NormsProductsAndDecompositions) {
         {"corrcoef(T)", [] { return corrcoef(T); }, mwArray::zeros(0, 0)},
     });
     expectErrors({
-        {"T * E", [] { T* E; }, kOutOfMemory},
-        {"E' * E", [] { ctranspose(E) * E; }, kOutOfMemory},
+        {"T * E", [] { (void)(T * E); }, kOutOfMemory},
+        {"E' * E", [] { (void)(ctranspose(E) * E); }, kOutOfMemory},
         {"corrcoef(E)", [] { corrcoef(E); }, kOutOfMemory},
         {"V of svd(E)",
          [] {
@@ -258,10 +261,10 @@ TEST(EmptyOperands, NormsProductsAndDecompositions) {
 
 TEST(EmptyOperands, ConstructionAndSize) {
     expectAll({
-        {"zeros(0, 2^40)", [] { return zeros(mwArray(0.0), mwArray(static_cast<double>(kHuge))); }, E},
-        {"ones(2^40, 0)", [] { return ones(mwArray(static_cast<double>(kHuge)), mwArray(0.0)); }, T},
-        {"rand(0, 2^40)", [] { return rand(mwArray(0.0), mwArray(static_cast<double>(kHuge))); }, E},
-        {"size(E3)", [] { return size(E3); }, mwArray::row({0, kWide, kHuge})},
+        {"zeros(0, 2^48)", [] { return zeros(mwArray(0.0), mwArray(static_cast<double>(kHuge))); }, E},
+        {"ones(2^48, 0)", [] { return ones(mwArray(static_cast<double>(kHuge)), mwArray(0.0)); }, T},
+        {"rand(0, 2^48)", [] { return rand(mwArray(0.0), mwArray(static_cast<double>(kHuge))); }, E},
+        {"size(E3)", [] { return size(E3); }, mwArray::row({0, kFew, kHuge})},
         {"length(R3)", [] { return length(R3); }, mwArray(0.0)},
         {"hist(E, 3)", [] { return hist(nullptr, E, three); }, mwArray::row({0, 0, 0})},
     });
@@ -292,23 +295,23 @@ TEST(EmptyOperands, Modules) {
         {"ReduceRows(E)", [] { return ReduceRows(nullptr, E); }, E},
     });
     expectErrors({
-        // Results with elements: the column means of 2^40 genes, a column of
-        // 2^40 ones to centre their rows, 2^40 random keys.
+        // Results with elements: the column means of 2^48 genes, a column of
+        // 2^48 ones to centre their rows, 2^48 random keys.
         {"autosc(E)", [] { autosc(nullptr, nullptr, E); }, kOutOfMemory},
         {"mncn(T)", [] { mncn(nullptr, T); }, kOutOfMemory},
         {"unif(E)", [] { unif(nullptr, nullptr, nullptr, E, mwArray::row({1, 1, 2, 2}), mwArray(-kInf), mwArray(0.95)); },
          kOutOfMemory},
         {"cda_svd(E)", [] { cda_svd(nullptr, E, mwArray::row({1, 2})); }, kOutOfMemory},
-        // A loop over 2^40 rows: its range 1:2^40 is formed before the first pass.
+        // A loop over 2^48 rows: its range 1:2^48 is formed before the first pass.
         {"calcang(T, 10, 1, 2)", [] { calcang(nullptr, nullptr, T, mwArray(10.0), one, two); }, kOutOfMemory},
         {"shuffle(T)", [] { shuffle(T); }, kOutOfMemory},
     });
 }
 
 // The call that was seen never to return: cross-validation of data with no
-// samples and 2^31 - 1 x 2^31 - 1 genes beyond them. Its gene selection asks
-// for the deviation of every gene, which no memory holds: cval's own failure,
-// at once.
+// samples and 2^31 - 1 x 2^31 - 1 genes beyond them (and of 2^48 genes). Its
+// gene selection asks for the deviation of every gene, which no memory holds:
+// cval's own failure, at once.
 TEST(EmptyOperands, CrossValidationOfNoSamples) {
     const std::size_t most = 2147483647;
     for (const mwDims& dims : {mwDims{0, most, most}, mwDims{0, kHuge}}) {
