@@ -23,7 +23,7 @@ mwArray unary(const mwArray& a, Op op) {
 
 template <class Op>
 bool conditionForm(const mwArray& a, const mwArray& b, Op op) {
-    mwArray r = elementwise(a, b, op);
+    mwArray r = binary(a, b, op);
     if (r.isEmpty()) return false;
     for (std::size_t k = 0; k < r.numel(); ++k)
         if (r.get(k) == 0) return false;
@@ -34,13 +34,13 @@ double truth(bool v) { return v ? 1.0 : 0.0; }
 
 }  // namespace
 
-mwArray operator+(const mwArray& a, const mwArray& b) { return elementwise(a, b, [](double x, double y) { return x + y; }); }
-mwArray operator-(const mwArray& a, const mwArray& b) { return elementwise(a, b, [](double x, double y) { return x - y; }); }
+mwArray operator+(const mwArray& a, const mwArray& b) { return binary(a, b, [](double x, double y) { return x + y; }); }
+mwArray operator-(const mwArray& a, const mwArray& b) { return binary(a, b, [](double x, double y) { return x - y; }); }
 mwArray operator-(const mwArray& a) { return unary(a, [](double x) { return -x; }); }
-mwArray times(const mwArray& a, const mwArray& b) { return elementwise(a, b, [](double x, double y) { return x * y; }); }
-mwArray rdivide(const mwArray& a, const mwArray& b) { return elementwise(a, b, [](double x, double y) { return x / y; }); }
+mwArray times(const mwArray& a, const mwArray& b) { return binary(a, b, [](double x, double y) { return x * y; }); }
+mwArray rdivide(const mwArray& a, const mwArray& b) { return binary(a, b, [](double x, double y) { return x / y; }); }
 mwArray abs(const mwArray& a) { return unary(a, [](double x) { return std::fabs(x); }); }
-mwArray atan2(const mwArray& y, const mwArray& x) { return elementwise(y, x, [](double p, double q) { return std::atan2(p, q); }); }
+mwArray atan2(const mwArray& y, const mwArray& x) { return binary(y, x, [](double p, double q) { return std::atan2(p, q); }); }
 
 mwArray sqrt(const mwArray& a) {
     // The run-time holds real values only: the root of a negative number,
@@ -48,18 +48,18 @@ mwArray sqrt(const mwArray& a) {
     return unary(a, [](double x) { return std::sqrt(x); });
 }
 
-mwArray operator==(const mwArray& a, const mwArray& b) { return elementwise(a, b, [](double x, double y) { return truth(x == y); }); }
-mwArray operator!=(const mwArray& a, const mwArray& b) { return elementwise(a, b, [](double x, double y) { return truth(x != y); }); }
-mwArray operator<(const mwArray& a, const mwArray& b) { return elementwise(a, b, [](double x, double y) { return truth(x < y); }); }
-mwArray operator>(const mwArray& a, const mwArray& b) { return elementwise(a, b, [](double x, double y) { return truth(x > y); }); }
-mwArray operator<=(const mwArray& a, const mwArray& b) { return elementwise(a, b, [](double x, double y) { return truth(x <= y); }); }
-mwArray operator>=(const mwArray& a, const mwArray& b) { return elementwise(a, b, [](double x, double y) { return truth(x >= y); }); }
+mwArray operator==(const mwArray& a, const mwArray& b) { return binary(a, b, [](double x, double y) { return truth(x == y); }); }
+mwArray operator!=(const mwArray& a, const mwArray& b) { return binary(a, b, [](double x, double y) { return truth(x != y); }); }
+mwArray operator<(const mwArray& a, const mwArray& b) { return binary(a, b, [](double x, double y) { return truth(x < y); }); }
+mwArray operator>(const mwArray& a, const mwArray& b) { return binary(a, b, [](double x, double y) { return truth(x > y); }); }
+mwArray operator<=(const mwArray& a, const mwArray& b) { return binary(a, b, [](double x, double y) { return truth(x <= y); }); }
+mwArray operator>=(const mwArray& a, const mwArray& b) { return binary(a, b, [](double x, double y) { return truth(x >= y); }); }
 
 mwArray operator&&(const mwArray& a, const mwArray& b) {
-    return elementwise(a, b, [](double x, double y) { return truth(x != 0 && y != 0); });
+    return binary(a, b, [](double x, double y) { return truth(x != 0 && y != 0); });
 }
 mwArray operator||(const mwArray& a, const mwArray& b) {
-    return elementwise(a, b, [](double x, double y) { return truth(x != 0 || y != 0); });
+    return binary(a, b, [](double x, double y) { return truth(x != 0 || y != 0); });
 }
 mwArray operator!(const mwArray& a) { return unary(a, [](double x) { return truth(x == 0); }); }
 

@@ -59,7 +59,7 @@ void repeatedRowOperand(const mwArray& a, const mwArray& b, const double* rowA, 
 // The double array of op(a's element, b's element), a single element of
 // either applied to every element of the other.
 template <class Op>
-mwArray elementwise(const mwArray& a, const mwArray& b, Op op) {
+mwArray binary(const mwArray& a, const mwArray& b, Op op) {
     requireValue(a);
     requireValue(b);
     mwArray r = unfilled(expandedShape({&a, &b}));

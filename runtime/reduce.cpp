@@ -207,7 +207,7 @@ mwArray extremeOf(const mwArray& a, Better better) {
 // to the other value.
 template <class Better>
 mwArray extremeOfTwo(const mwArray& a, const mwArray& b, Better better) {
-    return elementwise(a, b, [better](double x, double y) {
+    return binary(a, b, [better](double x, double y) {
         return std::isnan(x) ? y : std::isnan(y) ? x : (better(y, x) ? y : x);
     });
 }
