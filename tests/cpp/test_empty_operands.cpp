@@ -243,6 +243,9 @@ TEST(EmptyOperands, NormsProductsAndDecompositions) {
         {"svd(E)", [] { return svd(E); }, emptyOf({0, 1})},
         {"diag(E)", [] { return diag(E); }, emptyOf({0, 1})},
         {"corrcoef(T)", [] { return corrcoef(T); }, mwArray::zeros(0, 0)},
+        {"null(T, 'r')", [] { return null(T, mwArray("r")); }, mwArray::zeros(0, 0)},
+        {"null of 0 x 3", [] { return null(mwArray::zeros(0, 3), mwArray("r")); },
+         mwArray::matrix({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}})},
     });
     expectErrors({
         {"T * E", [] { (void)(T * E); }, kOutOfMemory},
@@ -254,6 +257,7 @@ TEST(EmptyOperands, NormsProductsAndDecompositions) {
              svd(&S, &V, E);
          },
          kOutOfMemory},
+        {"null(E, 'r'), the identity of 2^48 columns", [] { null(E, mwArray("r")); }, kOutOfMemory},
         {"inv(E)", [] { inv(E); }, "Matrix must be square."},
         {"eig(E)", [] { eig(nullptr, E); }, "Matrix must be square."},
     });
@@ -268,6 +272,14 @@ TEST(EmptyOperands, ConstructionAndSize) {
         {"length(R3)", [] { return length(R3); }, mwArray(0.0)},
         {"hist(E, 3)", [] { return hist(nullptr, E, three); }, mwArray::row({0, 0, 0})},
     });
+    // Dimensions beyond the first whose product is no count: its columns
+    // would wrap around, although it holds no element.
+    const std::size_t big = std::size_t{1} << 31;
+    expectErrors({
+        {"0 x 2^31 x 2^31 x 2^31", [big] { emptyOf({0, big, big, big}); },
+         "Maximum variable size allowed by the program is exceeded."},
+    });
+    EXPECT_EQ(emptyOf({0, big, big}).cols(), big * big) << "2^62 columns are still counted";
 }
 
 TEST(EmptyOperands, DisplayAndPrinting) {
