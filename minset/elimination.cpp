@@ -6,7 +6,7 @@ EliminationPasses::EliminationPasses(const mwArray& rows, double tolerance)
     : R_(rows.rows()), n_(rows.cols()), words_((R_ + 63) / 64), tol_(tolerance), a_(R_ * n_), support_(R_),
       pivotRows_(n_ * words_, 0) {
     const double* x = rows.data();
-    for (std::size_t j = 0; j < n_; ++j)
+    for (std::size_t j = 0; j < (R_ == 0 ? 0 : n_); ++j)  // no rows: no columns walked
         for (std::size_t i = 0; i < R_; ++i) a_[i * n_ + j] = x[i + j * R_];
     for (std::size_t i = 0; i < R_; ++i) index(i);
 }

@@ -76,7 +76,7 @@ static mwArray concat(const Parts& parts, std::size_t dim) {
         const std::size_t pr = p->rows(), pc = p->cols();
         double* o = out->data.data();
         if (dim == 1) std::copy(x, x + pr * pc, o + offset * R);
-        else
+        else if (pr != 0)  // a part of no rows adds nothing, however many columns it spans
             for (std::size_t j = 0; j < pc; ++j) std::copy(x + j * pr, x + (j + 1) * pr, o + offset + j * R);
         offset += dim == 1 ? pc : pr;
     }

@@ -1,69 +1,15 @@
 // Elementwise arithmetic, comparison and logic.
 #include <cmath>
 
+#include "runtime/elementwise.h"
 #include "runtime/internal.h"
 #include "runtime/ops.h"
 
 using namespace mclrt;
 
+void mclrt::raiseDimensionsMustAgree() { mclError("Matrix dimensions must agree."); }
+
 namespace {
-
-// Operands of equal size of which one or both repeat a row whose repeats are
-// not written out (mwArray::pendingRow): each element is op(a's, b's) as in
-// the plain loop, the repeating operand's element read from its row.
-template <class Op>
-void repeatedRowOperand(const mwArray& a, const mwArray& b, const double* rowA, const double* rowB, double* out,
-                        Op op) {
-    const std::size_t R = a.rows(), C = a.cols();
-    const double* x = rowA ? nullptr : a.data();
-    const double* y = rowB ? nullptr : b.data();
-    for (std::size_t j = 0; j < C; ++j) {
-        double* o = out + j * R;
-        if (rowA && rowB) {
-            const double u = rowA[j], v = rowB[j];
-            for (std::size_t i = 0; i < R; ++i) o[i] = op(u, v);
-        } else if (rowA) {
-            const double u = rowA[j];
-            const double* col = y + j * R;
-            for (std::size_t i = 0; i < R; ++i) o[i] = op(u, col[i]);
-        } else {
-            const double v = rowB[j];
-            const double* col = x + j * R;
-            for (std::size_t i = 0; i < R; ++i) o[i] = op(col[i], v);
-        }
-    }
-}
-
-template <class Op>
-mwArray binary(const mwArray& a, const mwArray& b, Op op) {
-    requireValue(a);
-    requireValue(b);
-    const mwArray* shape;
-    if (a.isScalar()) shape = &b;
-    else if (b.isScalar() || sameDims(a, b)) shape = &a;
-    else mclError("Matrix dimensions must agree.");
-    mwArray r = unfilled(shape->dims());
-    double* out = r.mutableData();
-    const double* rowA = a.pendingRow();
-    const double* rowB = b.pendingRow();
-    if ((rowA || rowB) && sameDims(a, b)) {
-        repeatedRowOperand(a, b, rowA, rowB, out, op);
-        return r;
-    }
-    const double* x = a.data();
-    const double* y = b.data();
-    std::size_t n = r.numel();
-    if (a.isScalar() && !b.isScalar()) {
-        double s = x[0];
-        for (std::size_t k = 0; k < n; ++k) out[k] = op(s, y[k]);
-    } else if (b.isScalar()) {
-        double s = y[0];
-        for (std::size_t k = 0; k < n; ++k) out[k] = op(x[k], s);
-    } else {
-        for (std::size_t k = 0; k < n; ++k) out[k] = op(x[k], y[k]);
-    }
-    return r;
-}
 
 template <class Op>
 mwArray unary(const mwArray& a, Op op) {

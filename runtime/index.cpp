@@ -13,6 +13,14 @@ namespace {
 const char* const kBadSubscript = "Subscript indices must either be real positive integers or logicals.";
 const char* const kIndexExceeds = "Index exceeds matrix dimensions.";
 
+// The 0-based position that one element of a subscript names: a positive
+// integer, below 9e15 (where doubles still hold every integer and a position
+// still fits a count), else the subscript error.
+inline std::size_t positionOf(double v) {
+    if (!(v >= 1) || v != std::floor(v) || v > 9.0e15) mclError(kBadSubscript);
+    return static_cast<std::size_t>(v) - 1;
+}
+
 // The 0-based positions a subscript selects; a colon selects 0..extent-1,
 // without a list of them.
 class Positions {
@@ -30,9 +38,7 @@ public:
         p_.resize(n_);
         const double* x = s.data();
         for (std::size_t k = 0; k < n_; ++k) {
-            double v = x[k];
-            if (!(v >= 1) || v != std::floor(v) || v > 9.0e15) mclError(kBadSubscript);
-            p_[k] = static_cast<std::size_t>(v) - 1;
+            p_[k] = positionOf(x[k]);
             *largest = std::max(*largest, p_[k] + 1);
         }
     }
@@ -121,9 +127,7 @@ mwArray mwArray::operator()(const mwArray& i) const {
     const double* s = i.data();
     bool exceeds = false;
     for (std::size_t k = 0, count = i.numel(); k < count; ++k) {
-        const double v = s[k];
-        if (!(v >= 1) || v != std::floor(v) || v > 9.0e15) mclError(kBadSubscript);
-        const std::size_t at = static_cast<std::size_t>(v) - 1;
+        const std::size_t at = positionOf(s[k]);
         if (at < n) o[k] = x[at];
         else exceeds = true;
     }
@@ -139,6 +143,10 @@ mwArray mwArray::operator()(const mwArray& i, const mwArray& j) const {
     // Every element in its place (a(:, 1:end), as a body trims a list to the
     // length it has): the value itself, shared rather than copied.
     if (pi.all() && ndims() == 2 && pj.inOrder(C)) return *this;
+    // Nothing to copy when either subscript selects nothing. The loops below
+    // would still walk every selected column, and an array without rows may
+    // have billions of them.
+    if (pi.size() == 0 || pj.size() == 0) return mwArray(mxCreateUninitArray(classID(), {pi.size(), pj.size()}));
     // One row repeated on many rows (m(ones(n, 1), :), as the centring and
     // scaling of every column forms it): the result writes out its repeats
     // only when something reads its elements, which the elementwise operations
@@ -239,6 +247,7 @@ void mwArray::set(const mwArray& i, const mwArray& j, const mwArray& value) {
     }
     std::size_t stride;
     double* o = prepareWrite(*this, to, cls, &stride);
+    if (n == 0) return;  // no position selected: the column loop below would still walk every column
     const double* v = value.data();
     const std::size_t step = value.numel() == 1 ? 0 : 1;
     std::size_t k = 0;
@@ -327,6 +336,7 @@ void mwArray::set(const mwArray& i, const mwArray& j, const mwArray& k, const mw
     const mwDims to = !uninit && ndims() > 3 ? dims() : mwDims{e[0], e[1], e[2]};
     std::size_t stride;
     double* o = prepareWrite(*this, to, cls, &stride);
+    if (n == 0) return;  // as in the write of two subscripts
     const double* v = value.data();
     const std::size_t step = value.numel() == 1 ? 0 : 1;
     std::size_t t = 0;

@@ -88,6 +88,24 @@ mwArray identity(std::size_t n) {
 // BLAS and LAPACK count in int.
 bool fitsInt(std::size_t n) { return n <= static_cast<std::size_t>(INT_MAX); }
 
+// A LAPACK routine with its workspaces: call(work, lwork, iwork, liwork)
+// makes one call of it and gives its info. The first call, with lwork and
+// liwork -1, only asks for the sizes, which the routine writes to work[0] (a
+// double) and iwork[0] (a routine without a queried integer workspace leaves
+// it 0, and then gets none); the second runs it with workspaces of those
+// sizes. The info of the query when it fails, else of the run.
+template <class Call>
+int withWorkspace(Call call) {
+    double workSize = 0;
+    int iworkSize = 0;
+    const int query = call(&workSize, -1, &iworkSize, -1);
+    if (query != 0) return query;
+    const int lwork = static_cast<int>(workSize), liwork = iworkSize;
+    std::vector<double> work(static_cast<std::size_t>(std::max(lwork, 1)));
+    std::vector<int> iwork(static_cast<std::size_t>(std::max(liwork, 0)));
+    return call(work.data(), lwork, iwork.data(), liwork);
+}
+
 // An operand of a product, taken as it is or transposed: a value whose
 // transpose is pending (mwArray::pendingTransposeOf) enters as its source,
 // transposed, so the transpose is never written out.
@@ -245,16 +263,11 @@ bool symmetricEigen(const Eigen::Ref<const Matrix>& a, Eigen::VectorXd& values, 
     vectors = a;
     values.resize(n);
     const int N = static_cast<int>(n);
-    int lwork = -1, liwork = -1, info = 0, iworkSize = 0;
-    double workSize = 0;
-    LAPACK_dsyevd("V", "L", &N, vectors.data(), &N, values.data(), &workSize, &lwork, &iworkSize, &liwork, &info);
-    if (info != 0) return false;
-    lwork = static_cast<int>(workSize);
-    liwork = iworkSize;
-    std::vector<double> work(static_cast<std::size_t>(std::max(lwork, 1)));
-    std::vector<int> iwork(static_cast<std::size_t>(std::max(liwork, 1)));
-    LAPACK_dsyevd("V", "L", &N, vectors.data(), &N, values.data(), work.data(), &lwork, iwork.data(), &liwork, &info);
-    return info == 0;
+    return withWorkspace([&](double* work, int lwork, int* iwork, int liwork) {
+               int info = 0;
+               LAPACK_dsyevd("V", "L", &N, vectors.data(), &N, values.data(), work, &lwork, iwork, &liwork, &info);
+               return info;
+           }) == 0;
 }
 
 // The singular value decomposition behind svd, pinv and norm: the values
@@ -350,16 +363,13 @@ private:
         s.resize(k);
         Matrix u(m, job[0] == 'N' ? 1 : full ? m : k), vt(job[0] == 'N' ? 1 : full ? n : k, n);
         const int ldu = static_cast<int>(u.rows()), ldvt = static_cast<int>(vt.rows());
-        std::vector<int> iwork(static_cast<std::size_t>(8 * std::max(k, 1)));
-        int lwork = -1, info = 0;
-        double workSize = 0;
-        LAPACK_dgesdd(job, &m, &n, a.data(), &m, s.data(), u.data(), &ldu, vt.data(), &ldvt, &workSize, &lwork,
-                      iwork.data(), &info);
-        if (info != 0) return false;
-        lwork = static_cast<int>(workSize);
-        std::vector<double> work(static_cast<std::size_t>(std::max(lwork, 1)));
-        LAPACK_dgesdd(job, &m, &n, a.data(), &m, s.data(), u.data(), &ldu, vt.data(), &ldvt, work.data(), &lwork,
-                      iwork.data(), &info);
+        std::vector<int> iwork(static_cast<std::size_t>(8 * std::max(k, 1)));  // of a fixed size, not queried
+        const int info = withWorkspace([&](double* work, int lwork, int*, int) {
+            int status = 0;
+            LAPACK_dgesdd(job, &m, &n, a.data(), &m, s.data(), u.data(), &ldu, vt.data(), &ldvt, work, &lwork,
+                          iwork.data(), &status);
+            return status;
+        });
         if (info != 0) return false;
         if (wantU) U = std::move(u);
         if (wantV) V = vt.transpose();
@@ -435,6 +445,7 @@ mwArray ctranspose(const mwArray& a) {
         return mwArray::transposeLazily(a);
     }
     mxArray_tag* out = mxCreateUninitArray(a.classID(), {a.cols(), a.rows()});
+    if (out->data.empty()) return mwArray(out);  // the loop below would walk every column of no rows
     const double* x = a.data();
     std::size_t R = a.rows(), C = a.cols();
     for (std::size_t j = 0; j < C; ++j)
@@ -667,6 +678,8 @@ mwArray svd(const mwArray& a) {
     return mwArray::fromColumnMajor(static_cast<std::size_t>(d.s.size()), 1, d.s.data());
 }
 
+namespace {
+
 // The general eigen-decomposition of a real square matrix: eigenvalues and
 // eigenvectors, complex in general, each vector of unit length.
 struct GeneralEigen {
@@ -702,15 +715,13 @@ private:
         const int n = static_cast<int>(x.rows()), one = 1;
         Matrix a = x, vr(n, n);
         Eigen::VectorXd wr(n), wi(n);
-        double vl = 0, workSize = 0;
-        int lwork = -1, info = 0;
-        LAPACK_dgeev("N", "V", &n, a.data(), &n, wr.data(), wi.data(), &vl, &one, vr.data(), &n, &workSize, &lwork,
-                     &info);
-        if (info != 0) return false;
-        lwork = static_cast<int>(workSize);
-        std::vector<double> work(static_cast<std::size_t>(std::max(lwork, 1)));
-        LAPACK_dgeev("N", "V", &n, a.data(), &n, wr.data(), wi.data(), &vl, &one, vr.data(), &n, work.data(), &lwork,
-                     &info);
+        double vl = 0;
+        const int info = withWorkspace([&](double* work, int lwork, int*, int) {
+            int status = 0;
+            LAPACK_dgeev("N", "V", &n, a.data(), &n, wr.data(), wi.data(), &vl, &one, vr.data(), &n, work, &lwork,
+                         &status);
+            return status;
+        });
         if (info != 0) return false;
         values.resize(n);
         vectors.resize(n, n);
@@ -752,6 +763,8 @@ private:
         vectors.rightCols(n - r) = rowSpaceAndNullSpace(c).rightCols(n - r).cast<std::complex<double>>();
     }
 };
+
+}  // namespace
 
 // The run-time holds real values only. An exactly symmetric matrix goes to the
 // symmetric solver (real eigenvalues in ascending order, orthonormal
@@ -817,6 +830,10 @@ mwArray corrcoef(const mwArray& a) {
     requireMatrix(a);
     const bool vector = a.isVector();
     const std::size_t n = vector ? a.numel() : a.rows(), p = vector ? 1 : a.cols();
+    // The p x p result first: for many variables and no observations it is
+    // what cannot be had, and then exhausted memory is the answer at once,
+    // before the loop over the variables.
+    mwArray r = mwArray::zeros(p, p);
     Matrix centred(n, p);
     for (std::size_t j = 0; j < p; ++j) {
         const double* col = a.data() + j * n;
@@ -829,7 +846,6 @@ mwArray corrcoef(const mwArray& a) {
         const double mean = total / static_cast<double>(n);
         for (std::size_t i = 0; i < n; ++i) centred(i, j) = constant && std::isfinite(col[i]) ? 0.0 : col[i] - mean;
     }
-    mwArray r = mwArray::zeros(p, p);
     Map c(r.mutableData(), p, p);
     if (n > 0 && p > 0) {
         const mwArray centredArray = fromEigen(centred);

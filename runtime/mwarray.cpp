@@ -81,13 +81,23 @@ MatrixRef* absentRef() noexcept {
 // The number of elements of an array of the given dimensions. More than
 // the storage of an array can hold, or more bytes than memory has, is
 // exhausted memory: beyond PTRDIFF_MAX bytes the standard library would throw
-// std::length_error instead.
+// std::length_error instead. The dimensions other than 0 must multiply to a
+// count too, though an array with a dimension of 0 holds nothing: its
+// columns (the product of the dimensions after the first) and the extents
+// of its subscripts are counted so.
 std::size_t product(const mwDims& dims) {
     constexpr std::size_t most = static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max()) / sizeof(double);
-    std::size_t n = 1;
+    std::size_t n = 1, span = 1;
     for (std::size_t d : dims) {
-        if (d != 0 && n > most / d) mclRaiseOutOfMemory(__FILE__, __LINE__);
+        if (d == 0) {
+            n = 0;
+            continue;
+        }
+        if (n > most / d) mclRaiseOutOfMemory(__FILE__, __LINE__);
+        if (span > std::numeric_limits<std::size_t>::max() / d)
+            mclError("Maximum variable size allowed by the program is exceeded.");
         n *= d;
+        span *= d;
     }
     return n;
 }

@@ -136,6 +136,16 @@ mwArray null(const mwArray& a, const mwArray& option) {
     for (std::size_t k = 0; k < a.numel(); ++k)
         if (!std::isfinite(a.get(k))) mclError("Input to NULL must not contain NaN or Inf.");
 
+    if (a.isEmpty()) {
+        // No rows or no columns: no pivot, so the basis is the identity of the
+        // columns, made without a reduction whose bookkeeping would grow with
+        // the other dimension.
+        const std::size_t n = a.cols();
+        mwArray z = mwArray::zeros(n, n);
+        double* out = z.isEmpty() ? nullptr : z.mutableData();
+        for (std::size_t c = 0; out && c < n; ++c) out[c + c * n] = 1;
+        return z;
+    }
     Echelon e = rref(a);
     const std::size_t n = e.n, r = e.pivots.size();
     std::vector<std::size_t> freeColumns;

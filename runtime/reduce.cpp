@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 
+#include "runtime/elementwise.h"
 #include "runtime/internal.h"
 #include "runtime/ops.h"
 
@@ -23,6 +24,7 @@ mwArray reduceAlong(const mwArray& a, std::size_t dim, Fold fold) {
     mwDims out = d;
     out[dim] = 1;
     mwArray r = unfilled(out);
+    if (r.isEmpty()) return r;  // see sumLines
     double* o = r.mutableData();
     const double* x = a.data();
     for (std::size_t after = 0; after < s.after; ++after)
@@ -83,6 +85,9 @@ mwArray sumLines(const mwArray& a, std::size_t dim, Term term) {
         for (; j < s.after; ++j) sumColumns<1>(x + j * n, n, [&](std::size_t, double v) { return term(j, v); }, out + j);
         return r;
     }
+    // No lines when the array is empty before dim: the loops below would
+    // still walk the slices after dim, and the positions along it.
+    if (s.before == 0) return r;
     for (std::size_t after = 0; after < s.after; ++after) {
         double* o = out + after * s.before;
         const double* slice = x + after * s.before * n;
@@ -171,7 +176,7 @@ mwArray extremeAlong(mwArray* index, const mwArray& a, std::size_t dim, Better b
     mwDims out = d;
     out[dim] = s.along == 0 ? 0 : 1;
     mwArray r = unfilled(out), pos = unfilled(out);
-    if (s.along > 0) {
+    if (!r.isEmpty()) {  // no lines, whether none lie along dim or none across it: nothing to walk
         double* o = r.mutableData();
         double* p = pos.mutableData();
         const double* x = a.data();
@@ -198,21 +203,13 @@ mwArray extremeOf(const mwArray& a, Better better) {
     return extremeAlong(nullptr, a, firstNonSingleton(a), better);
 }
 
+// The larger (smaller) of each pair, with scalar expansion; a NaN gives way
+// to the other value.
 template <class Better>
 mwArray extremeOfTwo(const mwArray& a, const mwArray& b, Better better) {
-    requireValue(a);
-    requireValue(b);
-    const mwArray* shape;
-    if (a.isScalar()) shape = &b;
-    else if (b.isScalar() || sameDims(a, b)) shape = &a;
-    else mclError("Matrix dimensions must agree.");
-    mwArray r = unfilled(shape->dims());
-    double* o = r.mutableData();
-    for (std::size_t k = 0; k < r.numel(); ++k) {
-        double x = a.get(a.isScalar() ? 0 : k), y = b.get(b.isScalar() ? 0 : k);
-        o[k] = std::isnan(x) ? y : std::isnan(y) ? x : (better(y, x) ? y : x);
-    }
-    return r;
+    return binary(a, b, [better](double x, double y) {
+        return std::isnan(x) ? y : std::isnan(y) ? x : (better(y, x) ? y : x);
+    });
 }
 
 template <class Better>

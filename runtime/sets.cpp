@@ -34,12 +34,13 @@ mwArray find(mwArray* cols, const mwArray& a) {
     requireValue(a);
     const std::size_t R = a.rows(), C = a.cols();
     std::vector<double> rows, columns;
-    for (std::size_t j = 0; j < C; ++j)
-        for (std::size_t i = 0; i < R; ++i)
-            if (a.get(i, j) != 0) {
-                rows.push_back(static_cast<double>(i + 1));
-                columns.push_back(static_cast<double>(j + 1));
-            }
+    if (R != 0)  // without rows nothing is found, and the columns (of which there may be billions) are not walked
+        for (std::size_t j = 0; j < C; ++j)
+            for (std::size_t i = 0; i < R; ++i)
+                if (a.get(i, j) != 0) {
+                    rows.push_back(static_cast<double>(i + 1));
+                    columns.push_back(static_cast<double>(j + 1));
+                }
     const std::size_t count = rows.size();
     const bool zeroByZero = a.ndims() == 2 && R == 0 && C == 0;  // as the one-result find gives it
     const mwDims shape = zeroByZero ? mwDims{0, 0} : isRowShaped(a) ? mwDims{1, count} : mwDims{count, 1};

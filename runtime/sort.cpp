@@ -146,6 +146,21 @@ mwArray sortrows(mwArray* index, const mwArray& a, const mwArray& column) {
         if (c > static_cast<double>(C)) mclError("Index exceeds matrix dimensions.");
         keys[k] = static_cast<std::size_t>(c) - 1;
     }
+    // The permutation as a column of 1-based positions: row i of the sorted
+    // table is row at(i) of a.
+    const auto permutation = [R](auto at) {
+        mwArray pos = mwArray::zeros(R, 1);
+        double* p = pos.mutableData();
+        for (std::size_t i = 0; i < R; ++i) p[i] = static_cast<double>(at(i) + 1);
+        return pos;
+    };
+    // Rows of no width (any column number was refused above) have nothing to
+    // compare and stay in their order; no list of them is made, however many
+    // they are, unless the permutation is asked for.
+    if (C == 0) {
+        if (index) *index = permutation([](std::size_t i) { return i; });
+        return a;
+    }
     const double* x = a.data();
     std::vector<std::size_t> order(R);
     std::iota(order.begin(), order.end(), std::size_t{0});
@@ -163,11 +178,6 @@ mwArray sortrows(mwArray* index, const mwArray& a, const mwArray& column) {
     double* s = sorted.mutableData();
     for (std::size_t j = 0; j < C; ++j)
         for (std::size_t i = 0; i < R; ++i) s[i + j * R] = x[order[i] + j * R];
-    if (index) {
-        mwArray pos = mwArray::zeros(R, 1);
-        double* p = pos.mutableData();
-        for (std::size_t i = 0; i < R; ++i) p[i] = static_cast<double>(order[i] + 1);
-        *index = pos;
-    }
+    if (index) *index = permutation([&order](std::size_t i) { return order[i]; });
     return sorted;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "runtime/elementwise.h"
 #include "runtime/internal.h"
 #include "runtime/ops.h"
 
@@ -41,16 +42,7 @@ mwArray betainc(const mwArray& x, const mwArray& a, const mwArray& b) {
     requireValue(x);
     requireValue(a);
     requireValue(b);
-    // The size of the first operand that is not a scalar; every other one must match it.
-    const mwArray* shape = &x;
-    for (const mwArray* p : {&x, &a, &b})
-        if (!p->isScalar()) {
-            shape = p;
-            break;
-        }
-    for (const mwArray* p : {&x, &a, &b})
-        if (!p->isScalar() && !sameDims(*p, *shape)) mclError("Matrix dimensions must agree.");
-    mwArray r = mwArray::zeros(shape->dims());
+    mwArray r = mwArray::zeros(expandedShape({&x, &a, &b}));
     double* out = r.mutableData();
     auto at = [](const mwArray& v, std::size_t k) { return v.get(v.isScalar() ? 0 : k); };
     for (std::size_t k = 0, n = r.numel(); k < n; ++k) {

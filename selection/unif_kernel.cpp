@@ -4,11 +4,17 @@
 // registers: each lane adds its own column's terms one after another, so every
 // sum is the one the run-time forms, while sixteen independent sums (four
 // AVX2 registers) hide the latency of the additions, which bounds the loops
-// with fewer. Arithmetic on the lanes is IEEE arithmetic lane by
-// lane; nothing is contracted into fused multiply-adds (the kernels enable no
-// FMA instructions). The same code is built for SSE2, which every x86-64 has,
-// and for AVX2, chosen at run time when the processor has it. A last block of
-// fewer than sixteen columns repeats its last column in the spare lanes, whose
+// with fewer. Arithmetic on the lanes is IEEE arithmetic lane by lane, and
+// every square of a sum of squares is rounded before it is added. What
+// guarantees that is -ffp-contract=off, which CMakeLists.txt gives every
+// source: it forbids the compiler to contract e * e + sum into one fused
+// multiply-add. The instruction set does not: the default build is for the
+// building machine (-march=native), so both kernels have its FMA instructions
+// where it has them, and the compiler fuses these sums as soon as contraction
+// is allowed (UnifKernel.EverySquareIsRoundedBeforeItIsAdded fails on such a
+// build). The same code is built for SSE2, which every x86-64 has, and for
+// AVX2, chosen at run time when the processor has it. A last block of fewer
+// than sixteen columns repeats its last column in the spare lanes, whose
 // results are dropped.
 #include "selection/unif_kernel.h"
 
@@ -241,7 +247,10 @@ ColumnSummary summarise(const mwArray& data, const Classes& classes, KernelRegis
     return out;
 }
 
+namespace {
+// A label that names one of the classes 1..count.
 bool isClassNumber(double v, double count) { return v >= 1 && v <= count && v == std::floor(v); }
+}  // namespace
 
 Classes membersOf(const mwArray& tree, double count, std::size_t m) {
     std::vector<std::pair<double, std::size_t>> labelled;

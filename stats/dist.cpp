@@ -29,7 +29,9 @@ mwArray dist(mwArray w_in, mwArray p_in) {
     double* o = out.mutableData();
     const double* x = a.data();
     const double* y = b.data();
-    for (std::size_t j = 0; j < Q; ++j) {
+    // Without rows of w there are no pairs, and the columns of p (of which
+    // there may be billions) are not walked.
+    for (std::size_t j = 0; j < (S == 0 ? 0 : Q); ++j) {
         const double* col = y + j * R;
         for (std::size_t i = 0; i < S; ++i) {
             double total = 0;

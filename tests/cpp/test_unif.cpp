@@ -140,6 +140,87 @@ TEST(UnifKernel, SameInEveryRegisterWidth) {
                               std::vector<double>(11, 1.5), classes, KernelRegisters::sse2)));
 }
 
+// ---- every square rounded before it is added ---------------------------------------
+
+namespace {
+
+// total + x * x with the square rounded first: the volatile keeps the compiler
+// from fusing the two roundings into one, whatever the build allows.
+double plusSquare(double total, double x) {
+    volatile double square = x * x;
+    return total + square;
+}
+double plusSquareFused(double total, double x) { return std::fma(x, x, total); }
+
+using PlusSquare = double (*)(double, double);
+
+// The sum of (v - mean)^2 over the positions `at` of column x, the mean of
+// those values summed first to last from 0.
+double squaresAboutMean(const double* x, const std::vector<std::size_t>& at, PlusSquare plus) {
+    double total = 0;
+    for (std::size_t r : at) total = total + x[r];
+    const double mean = total / static_cast<double>(at.size());
+    double squares = 0;
+    for (std::size_t r : at) squares = plus(squares, x[r] - mean);
+    return squares;
+}
+
+// A column's deviation, and its criterion t - w over w for the classes, as the
+// kernel must form them.
+double deviationOf(const double* x, std::size_t m, PlusSquare plus) {
+    std::vector<std::size_t> all(m);
+    for (std::size_t r = 0; r < m; ++r) all[r] = r;
+    return std::sqrt(squaresAboutMean(x, all, plus) / static_cast<double>(m - 1));
+}
+double criterionOf(const double* x, std::size_t m, const Classes& classes, PlusSquare plus) {
+    std::vector<std::size_t> all(m);
+    for (std::size_t r = 0; r < m; ++r) all[r] = r;
+    const double t = squaresAboutMean(x, all, plus);
+    double w = 0;
+    for (std::size_t k = 0; k + 1 < classes.start.size(); ++k)
+        w = w + squaresAboutMean(x, std::vector<std::size_t>(classes.members.begin() + classes.start[k],
+                                                             classes.members.begin() + classes.start[k + 1]),
+                                 plus);
+    return w == 0 ? kInf : (t - w) / w;
+}
+
+}  // namespace
+
+// The sums of squares of the kernel round every square before adding it, as
+// the run-time's reductions do. What guarantees it is -ffp-contract=off, given
+// to every source of the build: the kernel is built for processors that have
+// fused multiply-add instructions (AVX2 does, and so may the machine a native
+// build targets), and with contraction allowed the compiler fuses these sums.
+// On data where a fused multiply-add rounds differently from the two separate
+// roundings, a build that lost the flag fails here.
+TEST(UnifKernel, EverySquareIsRoundedBeforeItIsAdded) {
+    const std::size_t m = 13, n = 40;  // two whole blocks and a part
+    const mwArray data = randomMatrix(m, n, 29);
+    const Classes classes = membersOf(labels({1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3}), 3, m);
+    std::vector<std::size_t> columns(n);
+    for (std::size_t j = 0; j < n; ++j) columns[j] = j;
+    std::size_t fusedDiffers = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+        const double* x = data.data() + j * m;
+        fusedDiffers += deviationOf(x, m, plusSquareFused) != deviationOf(x, m, plusSquare);
+        fusedDiffers += criterionOf(x, m, classes, plusSquareFused) != criterionOf(x, m, classes, plusSquare);
+    }
+    ASSERT_GT(fusedDiffers, 0u) << "data on which fusing would show";
+    for (KernelRegisters registers : {KernelRegisters::sse2, KernelRegisters::avx2}) {
+        SCOPED_TRACE(registers == KernelRegisters::sse2 ? "SSE2" : "AVX2");
+        const ColumnSummary summary = summarise(data, classes, registers);
+        // Mean 0 and deviation 1: the kernel's autoscaled columns are the data itself.
+        const mwArray criterion =
+            criteria(data.data(), m, columns, std::vector<double>(n, 0.0), std::vector<double>(n, 1.0), classes,
+                     registers);
+        for (std::size_t j = 0; j < n; ++j) {
+            const double* x = data.data() + j * m;
+            EXPECT_EQ(summary.deviation.get(j), deviationOf(x, m, plusSquare)) << "column " << j + 1;
+            EXPECT_EQ(criterion.get(j), criterionOf(x, m, classes, plusSquare)) << "column " << j + 1;
+        }
+    }
+}
+
 TEST(UnifKernel, ErrorsOfTheClassLoop) {
     const mwArray data = randomMatrix(4, 3, 2);
     // A label within 1..nc past the last row: the index error, as the steps give it.

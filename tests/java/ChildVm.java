@@ -4,6 +4,8 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 import java.io.IOException;
 import java.io.InputStream;
 import java.nio.charset.StandardCharsets;
+import java.util.ArrayList;
+import java.util.List;
 import java.util.concurrent.TimeUnit;
 
 /** A main class of the tests run in a virtual machine of its own, for what the test's own machine cannot show. */
@@ -16,19 +18,14 @@ final class ChildVm {
     }
 
     /**
-     * Runs mainClass with JNI checks and the native libraries, on the given class path; checks that it ends
-     * within a minute with status 0 and returns its standard output and error, interleaved.
+     * Runs mainClass with its arguments, JNI checks and the native libraries, on the given class path; checks
+     * that it ends within a minute with status 0 and returns its standard output and error, interleaved.
      */
-    static String run(String classPath, String mainClass) throws IOException, InterruptedException {
-        Process child = new ProcessBuilder(
-                        System.getProperty("qv.java"),
-                        "-Xcheck:jni",
-                        "-Djava.library.path=" + System.getProperty("qv.lib"),
-                        "-cp",
-                        classPath,
-                        mainClass)
-                .redirectErrorStream(true)
-                .start();
+    static String run(String classPath, String mainClass, String... args) throws IOException, InterruptedException {
+        List<String> command = new ArrayList<>(List.of(System.getProperty("qv.java"), "-Xcheck:jni",
+                "-Djava.library.path=" + System.getProperty("qv.lib"), "-cp", classPath, mainClass));
+        command.addAll(List.of(args));
+        Process child = new ProcessBuilder(command).redirectErrorStream(true).start();
         String out;
         try (InputStream in = child.getInputStream()) {
             out = new String(in.readAllBytes(), StandardCharsets.UTF_8);

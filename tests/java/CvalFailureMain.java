@@ -3,17 +3,24 @@ import matlab.NativeMatrix;
 import matlab.Quorvex;
 
 /**
- * Run in a child virtual machine so that its standard output can be read: a cross-validation with method 3,
- * which fails inside the analysis, between two marker lines, then the shapes of the four results.
+ * Run in a child virtual machine so that its standard output can be read: a cross-validation that fails inside
+ * the analysis, between two marker lines, then the shapes of the four results. With no argument it is method
+ * 3, which makes no split; with "no-samples" it is leave-one-out of data with no rows and 2^31 - 1 x 2^31 - 1
+ * genes beyond them, whose gene selection needs more memory than there is.
  */
 public final class CvalFailureMain {
     private CvalFailureMain() {}
 
     public static void main(String[] args) {
-        long data = NativeMatrix.create(4, 2, new double[] {1, 2, 3, 4, 5, 6, 7, 9});
-        long tree = NativeMatrix.create(1, 4, new double[] {1, 1, 2, 2});
+        boolean noSamples = args.length > 0 && args[0].equals("no-samples");
+        long data = noSamples
+                ? NativeMatrix.create(new int[] {0, Integer.MAX_VALUE, Integer.MAX_VALUE}, new double[0])
+                : NativeMatrix.create(4, 2, new double[] {1, 2, 3, 4, 5, 6, 7, 9});
+        long tree = noSamples
+                ? NativeMatrix.create(1, 6, new double[] {1, 1, 1, 2, 2, 2})
+                : NativeMatrix.create(1, 4, new double[] {1, 1, 2, 2});
         long determ = NativeMatrix.scalar(-1), genesCross = NativeMatrix.scalar(-1), percentage = NativeMatrix.scalar(-1);
-        long[] scalars = {NativeMatrix.scalar(0), NativeMatrix.scalar(0.95), NativeMatrix.scalar(3),
+        long[] scalars = {NativeMatrix.scalar(0), NativeMatrix.scalar(0.95), NativeMatrix.scalar(noSamples ? 1 : 3),
                 NativeMatrix.scalar(2), NativeMatrix.scalar(2)};
         System.out.println("before");
         System.out.flush();

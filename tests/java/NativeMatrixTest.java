@@ -86,6 +86,9 @@ class NativeMatrixTest extends HandleOwner {
                 Arguments.of("too many elements", (Executable) () -> NativeMatrix.create(2, 2, new double[5])),
                 Arguments.of("more elements than an array holds",
                         (Executable) () -> NativeMatrix.create(65536, 65536, new double[0])),
+                Arguments.of("no elements, but dimensions whose product is no count",
+                        (Executable) () -> NativeMatrix.create(
+                                new int[] {0, Integer.MAX_VALUE, Integer.MAX_VALUE, Integer.MAX_VALUE}, new double[0])),
                 Arguments.of("dims of a handle never made", (Executable) () -> NativeMatrix.dims(12345)),
                 Arguments.of("data of handle 0", (Executable) () -> NativeMatrix.data(0)),
                 Arguments.of("isUninitialized of a handle never made",

@@ -107,6 +107,32 @@ TEST(LibrarySymbols, EachJniLibraryExportsExactlyItsNativeMethods) {
     }
 }
 
+// The run-time exports its interface to the libraries above it and nothing
+// else: every export names one of its types, or bears the prefix mcl or mx,
+// or is one of the two operations without operands; none is a helper of its
+// own or an instance of an Eigen, Boost or libstdc++ template.
+TEST(LibrarySymbols, TheRunTimeExportsItsInterfaceOnly) {
+    const DynamicSymbols symbols = dynamicSymbols(MATRT_LIBRARY);
+    const char* const ours[] = {"7mwArray",     "9mwColumns",  "14mxAnalysisCall", "11mxArray_tag",
+                                "9MatrixRef",   "11mwException", "14mwRuntimeError", "12mwLogicError",
+                                "10mwBadAlloc"};
+    std::set<std::string> other;
+    for (const std::string& name : symbols.defined) {
+        bool interface = name == "_Z5colonv" || name == "_Z7lasterrv";
+        for (const char* type : ours) interface = interface || name.find(type) != std::string::npos;
+        for (const char* prefix : {"mcl", "mx"}) {
+            const std::size_t at = name.find(prefix);
+            const std::size_t after = at == std::string::npos ? at : at + std::strlen(prefix);
+            interface = interface || (after < name.size() && name[after] >= 'A' && name[after] <= 'Z');
+        }
+        if (!interface) other.insert(name);
+    }
+    EXPECT_GT(symbols.defined.size(), 100u) << "the run-time exports its interface";
+    EXPECT_TRUE(other.empty()) << "libmatrt.so exports beyond its interface:" << listed(other);
+    for (const char* name : {"_Z3sumRK7mwArray", "_Z13mclRaiseErrorRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEPKci"})
+        EXPECT_TRUE(symbols.defined.count(name)) << name;
+}
+
 // mallopt changes the allocator of the whole process, the host's included.
 class NoAllocatorSettings : public ::testing::TestWithParam<const char*> {};
 
