@@ -187,17 +187,17 @@ mwArray mwArray::operator()(const mwArray& i, const mwArray& j) const {
 void mwArray::set(const mwArray& i, const mwArray& value) {
     if (&value == this) return set(i, mwArray(value));  // the old elements are what is stored
     if (value.isUninitialized()) mclError("An uninitialized value cannot be stored by an indexed assignment.");
-    const bool uninit = isUninitialized();
-    const std::size_t count = uninit ? 0 : numel();
+    // The uninitialised value is 0 x 0, as an empty matrix reads.
+    const std::size_t count = numel();
     std::size_t largest;
     std::size_t extent = isColon(i) && count == 0 ? value.numel() : count;
     Positions p(i, extent, &largest);
     if (value.numel() != 1 && value.numel() != p.size())
         mclError("In an assignment A(I) = B, the number of elements in B and I must be the same.");
-    const mxClassID cls = uninit ? value.classID() : resultClass(*this, value);
-    mwDims to = uninit ? mwDims{0, 0} : dims();
+    const mxClassID cls = resultClass(*this, value);
+    mwDims to = dims();
     if (largest > count) {
-        if (uninit || (count == 0 && rows() == 0 && cols() == 0) || (rows() == 1 && ndims() == 2))
+        if ((count == 0 && rows() == 0 && cols() == 0) || (rows() == 1 && ndims() == 2))
             to = {1, largest};
         else if (cols() == 1 && ndims() == 2)
             to = {largest, 1};
@@ -215,11 +215,11 @@ void mwArray::set(const mwArray& i, const mwArray& value) {
 void mwArray::set(const mwArray& i, const mwArray& j, const mwArray& value) {
     if (&value == this) return set(i, j, mwArray(value));
     if (value.isUninitialized()) mclError("An uninitialized value cannot be stored by an indexed assignment.");
-    const bool uninit = isUninitialized();
-    const bool fresh = uninit || (ndims() == 2 && rows() == 0 && cols() == 0);
+    // The uninitialised value is 0 x 0, as an empty matrix reads.
+    const bool fresh = ndims() == 2 && rows() == 0 && cols() == 0;
     bool ci = isColon(i), cj = isColon(j);
     // A colon over a 0-by-0 target takes its extent from the value.
-    std::size_t ei = uninit ? 0 : rows(), ej = uninit ? 0 : cols();
+    std::size_t ei = rows(), ej = cols();
     if (fresh && (ci || cj)) {
         if (ci && cj) {
             ei = value.rows();
@@ -238,9 +238,9 @@ void mwArray::set(const mwArray& i, const mwArray& j, const mwArray& value) {
                                         ((pi.size() == 1 || pj.size() == 1) && value.isVector())));
     if (!fits) mclError("Subscripted assignment dimension mismatch.");
     std::size_t R = std::max(ei, li), C = std::max(ej, lj);
-    const mxClassID cls = uninit ? value.classID() : resultClass(*this, value);
+    const mxClassID cls = resultClass(*this, value);
     mwDims to{R, C};
-    if (!uninit && ndims() > 2) {
+    if (ndims() > 2) {
         if (R != rows() || C != cols())
             mclError("Growing an array of more than two dimensions by indexed assignment is not supported.");
         to = dims();
@@ -300,10 +300,11 @@ mwArray mwArray::operator()(const mwArray& i, const mwArray& j, const mwArray& k
 void mwArray::set(const mwArray& i, const mwArray& j, const mwArray& k, const mwArray& value) {
     if (&value == this) return set(i, j, k, mwArray(value));
     if (value.isUninitialized()) mclError("An uninitialized value cannot be stored by an indexed assignment.");
-    const bool uninit = isUninitialized();
-    const bool fresh = uninit || (ndims() == 2 && rows() == 0 && cols() == 0);
+    // The uninitialised value is 0 x 0, as an empty matrix reads.
+    const bool fresh = ndims() == 2 && rows() == 0 && cols() == 0;
     const mwArray* subs[3] = {&i, &j, &k};
-    std::array<std::size_t, 3> extent = uninit ? std::array<std::size_t, 3>{0, 0, 1} : extents3(*this);
+    const std::array<std::size_t, 3> old = extents3(*this);
+    std::array<std::size_t, 3> extent = old;
     if (fresh) {
         // A colon over a 0-by-0 target takes its extent from the value: a single
         // value gives 1; with one colon, the value's elements are spread along it
@@ -328,12 +329,12 @@ void mwArray::set(const mwArray& i, const mwArray& j, const mwArray& k, const mw
     const bool fits = value.numel() == 1 || (value.numel() == n && (n == 0 || nonSingleton(value.dims()) ==
                                                                                  nonSingleton({p[0].size(), p[1].size(), p[2].size()})));
     if (!fits) mclError("Subscripted assignment dimension mismatch.");
-    std::array<std::size_t, 3> e = uninit ? std::array<std::size_t, 3>{0, 0, 1} : extents3(*this);
+    std::array<std::size_t, 3> e = old;
     for (std::size_t d = 0; d < 3; ++d) e[d] = std::max({e[d], largest[d], fresh ? extent[d] : 0});
-    const mxClassID cls = uninit ? value.classID() : resultClass(*this, value);
-    if (!uninit && ndims() > 3 && e != extents3(*this))
+    const mxClassID cls = resultClass(*this, value);
+    if (ndims() > 3 && e != old)
         mclError("Growing an array of more than three dimensions by indexed assignment is not supported.");
-    const mwDims to = !uninit && ndims() > 3 ? dims() : mwDims{e[0], e[1], e[2]};
+    const mwDims to = ndims() > 3 ? dims() : mwDims{e[0], e[1], e[2]};
     std::size_t stride;
     double* o = prepareWrite(*this, to, cls, &stride);
     if (n == 0) return;  // as in the write of two subscripts

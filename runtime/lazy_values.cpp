@@ -3,6 +3,7 @@
 // with spare rows (see mxArray_tag); and the last whole column that a long
 // matrix keeps.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -15,6 +16,12 @@ using mclrt::retain;
 
 namespace {
 
+// One of an array's spin flags taken: held only for a few instructions or one
+// copy, so a waiter yields rather than sleeps.
+void acquire(std::atomic_flag& flag) noexcept {
+    while (flag.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+}
+
 // Write out the elements of a value that repeats a row, transposes a matrix
 // or keeps spare rows. The storage is already allocated, so this cannot fail;
 // should two threads read the same value at once, one writes and the other
@@ -24,7 +31,7 @@ void writeOutElements(mxArray_tag& a) noexcept {
     if (a.pending.compare_exchange_strong(expected, 2, std::memory_order_acq_rel)) {
         // Spare rows: the columns move together, each to the end of the one
         // before. No view may be reading them meanwhile.
-        while (a.layoutLock.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+        acquire(a.layoutLock);
         const std::size_t rows = a.dims[0], cols = a.elements / std::max<std::size_t>(rows, 1);
         double* d = a.data.data();
         for (std::size_t j = 1; j < cols; ++j) std::memmove(d + j * rows, d + j * a.stride, rows * sizeof(double));
@@ -55,9 +62,7 @@ void writeOutElements(mxArray_tag& a) noexcept {
 }
 
 struct ColumnLock {
-    explicit ColumnLock(mxArray_tag& a) noexcept : a_(a) {
-        while (a_.columnLock.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
-    }
+    explicit ColumnLock(mxArray_tag& a) noexcept : a_(a) { acquire(a_.columnLock); }
     ~ColumnLock() { a_.columnLock.clear(std::memory_order_release); }
     mxArray_tag& a_;
 };
@@ -92,7 +97,7 @@ void mwArray::writeOut() const noexcept { writeOutElements(*ref_->array); }
 mwColumns::mwColumns(const mwArray& a) noexcept {
     mxArray_tag& t = *a.ref_->array;
     if (t.pending.load(std::memory_order_acquire) == 3) {
-        while (t.layoutLock.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+        acquire(t.layoutLock);
         if (t.pending.load(std::memory_order_acquire) == 3) {  // not being moved together meanwhile
             held_ = &t;
             data_ = t.data.data();

@@ -102,17 +102,23 @@ std::size_t product(const mwDims& dims) {
     return n;
 }
 
-mxArray_tag* createArray(mxClassID cls, const mwDims& dims, bool zeroed) {
-    // Trailing singleton dimensions beyond the second carry no information.
+// The dimensions as an array holds them, stored into `into` (in place, within
+// its capacity): trailing singleton dimensions beyond the second carry no
+// information, and there are at least two.
+void storeDims(mwDims& into, const mwDims& dims) {
     std::size_t count = dims.size();
     while (count > 2 && dims[count - 1] == 1) --count;
-    const std::size_t n = dims.empty() ? 0 : product(dims);  // no dimensions read as 0 x 1, below
+    into.assign(dims.begin(), dims.begin() + static_cast<std::ptrdiff_t>(count));
+    while (into.size() < 2) into.push_back(into.empty() ? 0 : 1);
+}
+
+mxArray_tag* createArray(mxClassID cls, const mwDims& dims, bool zeroed) {
+    const std::size_t n = dims.empty() ? 0 : product(dims);  // no dimensions read as 0 x 1, in storeDims
     mxArray_tag* array = nullptr;
     try {
         array = keptArrays.take();
         array->classID = cls;
-        array->dims.assign(dims.begin(), dims.begin() + static_cast<std::ptrdiff_t>(count));
-        while (array->dims.size() < 2) array->dims.push_back(array->dims.empty() ? 0 : 1);
+        storeDims(array->dims, dims);
         if (zeroed) array->data.assign(n, 0.0);
         else array->data.resize(n);
         array->elements = n;
@@ -247,15 +253,6 @@ bool mwArray::isVector() const noexcept {
 
 namespace {
 
-// The dimensions after the trailing ones beyond the second are dropped, as an
-// array holds them.
-mwDims trimmed(const mwDims& dims) {
-    mwDims d = dims;
-    while (d.size() > 2 && d.back() == 1) d.pop_back();
-    while (d.size() < 2) d.push_back(d.empty() ? 0 : 1);
-    return d;
-}
-
 // Whether every column of an array of dimensions `from` keeps its number in
 // an array of dimensions `to` (each at least as large): the dimensions after
 // the first must all equal, but for the last one of `from` that is not 1 and
@@ -271,12 +268,12 @@ bool columnsKeepNumbers(const mwDims& from, const mwDims& to) {
 
 }  // namespace
 
-bool mwArray::growInPlace(const mwDims& dims, mxClassID cls) {
+bool mwArray::growInPlace(const mwDims& to, mxClassID cls) {
     mxArray_tag& a = *ref_->array;
     if (ref_->count.load(std::memory_order_acquire) != 1 || !ref_->owned || isUninitialized()) return false;
     const int state = a.pending.load(std::memory_order_acquire);
     if (state != 0 && state != 3) return false;
-    const mwDims to = trimmed(dims);
+    // Trailing dimensions of 1 in `to` are dropped when it is stored, below.
     if (to.size() < a.dims.size()) return false;
     for (std::size_t k = 0; k < a.dims.size(); ++k)
         if (to[k] < a.dims[k]) return false;
@@ -285,7 +282,7 @@ bool mwArray::growInPlace(const mwDims& dims, mxClassID cls) {
     const std::size_t rows = a.dims[0], newRows = to[0], newCols = newRows ? n / newRows : 0;
     forgetColumn(a);
     try {
-        a.dims.reserve(to.size());  // so that storing the dimensions below cannot fail
+        a.dims.reserve(std::max<std::size_t>(to.size(), 2));  // so that storing the dimensions below cannot fail
         std::size_t spacing = newRows;  // the distance between columns afterwards
         if (a.elements == 0) {
             a.data.assign(n, 0.0);  // nothing to keep: zeros of the new size
@@ -325,7 +322,7 @@ bool mwArray::growInPlace(const mwDims& dims, mxClassID cls) {
         mclRaiseOutOfMemory(__FILE__, __LINE__);
     }
     a.classID = cls;
-    a.dims.assign(to.begin(), to.end());
+    storeDims(a.dims, to);
     a.elements = n;
     return true;
 }
