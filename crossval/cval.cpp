@@ -26,15 +26,15 @@
 
 namespace {
 mwLibraryInitBuiltins library;
-const mwArray empty = mwArray::zeros(0, 0);
-const mwArray maxIterations(500.0);
-const mwArray one(1.0);
-const mwArray two(2.0);
-const mwArray zero(0.0);
-const mwArray hundred(100.0);
-const mwArray minusOne(-1.0);
-const mwArray failureText("Error while doing cross validation");
-const mwArray nan(std::numeric_limits<double>::quiet_NaN());
+const mwArray& empty = mclLibraryConstant(mwArray::zeros(0, 0));
+const mwArray& maxIterations = mclLibraryConstant(500.0);
+const mwArray& one = mclLibraryConstant(1.0);
+const mwArray& two = mclLibraryConstant(2.0);
+const mwArray& zero = mclLibraryConstant(0.0);
+const mwArray& hundred = mclLibraryConstant(100.0);
+const mwArray& minusOne = mclLibraryConstant(-1.0);
+const mwArray& failureText = mclLibraryConstant(mwArray("Error while doing cross validation"));
+const mwArray& nan = mclLibraryConstant(std::numeric_limits<double>::quiet_NaN());
 }  // namespace
 
 void initModule_cval() {}

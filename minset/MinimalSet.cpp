@@ -15,12 +15,12 @@
 
 namespace {
 mwLibraryInitBuiltins library;
-const mwArray r("r");
-const mwArray zero(0.0);
-const mwArray one(1.0);
-const mwArray hundred(100.0);
-const mwArray tolerance(1e-10);
-const mwArray two(2.0);
+const mwArray& r = mclLibraryConstant(mwArray("r"));
+const mwArray& zero = mclLibraryConstant(0.0);
+const mwArray& one = mclLibraryConstant(1.0);
+const mwArray& hundred = mclLibraryConstant(100.0);
+const mwArray& tolerance = mclLibraryConstant(1e-10);
+const mwArray& two = mclLibraryConstant(2.0);
 }  // namespace
 
 void initModule_MinimalSet() {}

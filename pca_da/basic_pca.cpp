@@ -6,8 +6,8 @@
 
 namespace {
 mwLibraryInitBuiltins library;
-const mwArray one(1.0);
-const mwArray hundred(100.0);
+const mwArray& one = mclLibraryConstant(1.0);
+const mwArray& hundred = mclLibraryConstant(100.0);
 }  // namespace
 
 void initModule_basic_pca() {}

@@ -11,7 +11,7 @@
 
 namespace {
 mwLibraryInitBuiltins library;
-const mwArray one(1.0);
+const mwArray& one = mclLibraryConstant(1.0);
 }  // namespace
 
 void initModule_cda_svd() {}

@@ -7,9 +7,9 @@
 
 namespace {
 mwLibraryInitBuiltins library;
-const mwArray one(1.0);
-const mwArray empty = mwArray::zeros(0, 0);
-const mwArray two(2.0);
+const mwArray& one = mclLibraryConstant(1.0);
+const mwArray& empty = mclLibraryConstant(mwArray::zeros(0, 0));
+const mwArray& two = mclLibraryConstant(2.0);
 }  // namespace
 
 void initModule_fda_pred() {}

@@ -8,10 +8,10 @@
 
 namespace {
 mwLibraryInitBuiltins library;
-const mwArray one(1.0);
-const mwArray two(2.0);
-const mwArray hundred(100.0);
-const mwArray empty = mwArray::zeros(0, 0);
+const mwArray& one = mclLibraryConstant(1.0);
+const mwArray& two = mclLibraryConstant(2.0);
+const mwArray& hundred = mclLibraryConstant(100.0);
+const mwArray& empty = mclLibraryConstant(mwArray::zeros(0, 0));
 }  // namespace
 
 void initModule_fda_repre_eig() {}

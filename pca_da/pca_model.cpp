@@ -5,7 +5,7 @@
 
 namespace {
 mwLibraryInitBuiltins library;
-const mwArray one(1.0);
+const mwArray& one = mclLibraryConstant(1.0);
 }  // namespace
 
 void initModule_pca_model() {}

@@ -4,7 +4,7 @@
 
 namespace {
 mwLibraryInitBuiltins library;
-const mwArray one(1.0);
+const mwArray& one = mclLibraryConstant(1.0);
 }  // namespace
 
 void initModule_mncn() {}

@@ -5,8 +5,8 @@
 
 namespace {
 mwLibraryInitBuiltins library;
-const mwArray minusOne(-1.0);
-const mwArray one(1.0);
+const mwArray& minusOne = mclLibraryConstant(-1.0);
+const mwArray& one = mclLibraryConstant(1.0);
 }  // namespace
 
 void initModule_msort() {}

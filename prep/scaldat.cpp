@@ -5,10 +5,10 @@
 
 namespace {
 mwLibraryInitBuiltins library;
-const mwArray one(1.0);
-const mwArray two(2.0);
-const mwArray three(3.0);
-const mwArray badScaling("\"SCALING\" parameter must have a value of 1, 2 or 3");
+const mwArray& one = mclLibraryConstant(1.0);
+const mwArray& two = mclLibraryConstant(2.0);
+const mwArray& three = mclLibraryConstant(3.0);
+const mwArray& badScaling = mclLibraryConstant(mwArray("\"SCALING\" parameter must have a value of 1, 2 or 3"));
 }  // namespace
 
 void initModule_scaldat() {}

@@ -79,6 +79,7 @@ void mclValidateError(const char* variable) {
 }
 
 void mclLibraryStartup() {
+    mclrt::watchProcessEnd();
     std::lock_guard<std::mutex> lock(stateMutex());
     if (startedLibraries++ == 0) {
         errorHandler = mclDefaultErrorHandler;

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "runtime/mwarray.h"
 #include "runtime/mwexception.h"
 
 // The error handler receives every error the run-time or a module raises. The
@@ -37,20 +38,31 @@ void mclValidateOutputWarning(const char* output, const char* function);
 [[noreturn]] void mclValidateError(const char* variable);
 
 // Initialisation of the run-time. Each library's first library object calls
-// mclLibraryStartup and its last mclLibraryShutdown. The run-time counts the
+// mclLibraryStartup, and its unload mclLibraryShutdown. The run-time counts the
 // libraries that started it, so one library unloading never terminates it
 // under another that is still loaded.
 void mclLibraryStartup();
 void mclLibraryShutdown() noexcept;
 bool mclIsInitialized() noexcept;
 
+// Whether the process is ending: exit() has begun (System.exit, a signal that
+// ends the process), as opposed to a library being unloaded while the process
+// goes on (runtime/process_end.cpp). A thread may still be inside a call then.
+bool mclProcessEnding() noexcept;
+
 // One call into the libraries at a time per process: every native method holds
 // this lock for the length of its call.
 std::recursive_mutex& mclProcessLock() noexcept;
 
-// Each shared library counts its own library objects: the counter is defined
-// once per library (runtime/library_count.cpp) with hidden visibility, and the
-// class is hidden too, so every library uses its own copy of it.
+// What each shared library holds of its own (runtime/library_state.cpp, with
+// hidden visibility, as is the class, so that every library uses its own
+// copy): the count of its library objects and its modules' constants.
+//
+// None of it is destroyed by the exit handlers: the host may end the process
+// while another thread is inside a call that reads them. A library object is
+// trivially destructible, and a constant is never destroyed; the library's
+// unload (a finaliser of the library, which does nothing once the process is
+// ending) releases the constants and then stops the run-time.
 __attribute__((visibility("hidden"))) int& mclLibraryObjectCount() noexcept;
 
 class __attribute__((visibility("hidden"))) mwLibraryInitBuiltins {
@@ -58,9 +70,12 @@ public:
     mwLibraryInitBuiltins() {
         if (mclLibraryObjectCount()++ == 0) mclLibraryStartup();
     }
-    ~mwLibraryInitBuiltins() {
-        if (--mclLibraryObjectCount() == 0) mclLibraryShutdown();
-    }
     mwLibraryInitBuiltins(const mwLibraryInitBuiltins&) = delete;
     mwLibraryInitBuiltins& operator=(const mwLibraryInitBuiltins&) = delete;
 };
+
+// A constant of this library's modules, built once when the library loads:
+//   const mwArray& one = mclLibraryConstant(1.0);
+// The value lives until the library unloads, and is never destroyed when the
+// process ends.
+__attribute__((visibility("hidden"))) const mwArray& mclLibraryConstant(mwArray value);

@@ -24,6 +24,20 @@ T& lasting() noexcept {
     return *object;
 }
 
+// The end of the process (runtime/process_end.cpp). watchProcessEnd registers,
+// once, the exit hook that tells the end of the process from an unload; the
+// run-time's start calls it. Every call into OpenBLAS runs inside a
+// BlasRoutine, so that the end of the process waits for it, and one that
+// would start after the end began waits for the end instead.
+void watchProcessEnd() noexcept;
+class BlasRoutine {
+public:
+    BlasRoutine() noexcept;
+    ~BlasRoutine();
+    BlasRoutine(const BlasRoutine&) = delete;
+    BlasRoutine& operator=(const BlasRoutine&) = delete;
+};
+
 // The operand of an operation: an uninitialised value never gets this far
 // (the module frame replaces it), so reaching here is a misuse of the library.
 inline void requireValue(const mwArray& a) {

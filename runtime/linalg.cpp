@@ -4,7 +4,8 @@
 //
 // Which routine serves was chosen by measurement on the sizes the analyses
 // meet (OpenBLAS's serial build, and Eigen built for the machine's
-// instruction set), in the functions below:
+// instruction set), in the functions below. Every call into OpenBLAS runs
+// inside a BlasRoutine, which the end of the process waits for.
 // - products and cross-products of any size: OpenBLAS's dgemm and dsyrk,
 //   1.5 times Eigen's speed on large operands, and taking a transposed
 //   operand as it lies;
@@ -98,11 +99,16 @@ template <class Call>
 int withWorkspace(Call call) {
     double workSize = 0;
     int iworkSize = 0;
-    const int query = call(&workSize, -1, &iworkSize, -1);
+    int query;
+    {
+        const BlasRoutine routine;
+        query = call(&workSize, -1, &iworkSize, -1);
+    }
     if (query != 0) return query;
     const int lwork = static_cast<int>(workSize), liwork = iworkSize;
     std::vector<double> work(static_cast<std::size_t>(std::max(lwork, 1)));
     std::vector<int> iwork(static_cast<std::size_t>(std::max(liwork, 0)));
+    const BlasRoutine routine;
     return call(work.data(), lwork, iwork.data(), liwork);
 }
 
@@ -126,6 +132,7 @@ Factor factorOf(const mwArray& a) {
 void gemm(const Factor& a, const Factor& b, double* out) {
     const std::size_t m = a.rows(), n = b.cols(), k = a.cols();
     if (fitsInt(m) && fitsInt(n) && fitsInt(k) && fitsInt(a.m->rows()) && fitsInt(b.m->rows())) {
+        const BlasRoutine routine;
         cblas_dgemm(CblasColMajor, a.t ? CblasTrans : CblasNoTrans, b.t ? CblasTrans : CblasNoTrans,
                     static_cast<int>(m), static_cast<int>(n), static_cast<int>(k), 1.0, a.m->data(),
                     static_cast<int>(std::max<std::size_t>(a.m->rows(), 1)), b.m->data(),
@@ -147,6 +154,7 @@ void gemm(const Factor& a, const Factor& b, double* out) {
 void gram(const Factor& a, double* out) {
     const std::size_t n = a.rows(), k = a.cols();
     if (fitsInt(n) && fitsInt(k) && fitsInt(a.m->rows())) {
+        const BlasRoutine routine;
         cblas_dsyrk(CblasColMajor, CblasLower, a.t ? CblasTrans : CblasNoTrans, static_cast<int>(n),
                     static_cast<int>(k), 1.0, a.m->data(), static_cast<int>(std::max<std::size_t>(a.m->rows(), 1)),
                     0.0, out, static_cast<int>(std::max<std::size_t>(n, 1)));
@@ -540,7 +548,10 @@ bool pinvOfSemidefinite(const ConstMap& a, double size, Map& out) {
     std::vector<double> work(static_cast<std::size_t>(2 * n));
     int rank = 0, info = 0;
     const double stop = tol / static_cast<double>(n);
-    LAPACK_dpstrf("L", &N, f.data(), &N, piv.data(), &rank, &stop, work.data(), &info);
+    {
+        const BlasRoutine routine;
+        LAPACK_dpstrf("L", &N, f.data(), &N, piv.data(), &rank, &stop, work.data(), &info);
+    }
     if (info < 0 || rank == 0) return false;
     const Eigen::Index r = rank;
     Matrix l = f.leftCols(r).triangularView<Eigen::Lower>();

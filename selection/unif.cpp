@@ -17,10 +17,10 @@
 
 namespace {
 mwLibraryInitBuiltins library;
-const mwArray zero(0.0);
-const mwArray one(1.0);
-const mwArray empty = mwArray::zeros(0, 0);
-const mwArray inf(std::numeric_limits<double>::infinity());
+const mwArray& zero = mclLibraryConstant(0.0);
+const mwArray& one = mclLibraryConstant(1.0);
+const mwArray& empty = mclLibraryConstant(mwArray::zeros(0, 0));
+const mwArray& inf = mclLibraryConstant(std::numeric_limits<double>::infinity());
 }  // namespace
 
 mwArray unifCriteria(mwArray* index, const mwArray& data, const mwArray& tree, const mwArray& threshold) {

@@ -9,16 +9,16 @@
 
 namespace {
 mwLibraryInitBuiltins library;
-const mwArray zero(0.0);
-const mwArray one(1.0);
-const mwArray ten(10.0);
-const mwArray hundred(100.0);
+const mwArray& zero = mclLibraryConstant(0.0);
+const mwArray& one = mclLibraryConstant(1.0);
+const mwArray& ten = mclLibraryConstant(10.0);
+const mwArray& hundred = mclLibraryConstant(100.0);
 // The square root of the spacing of the doubles at 1 (2^-52): the tolerance of
 // a step, and how far the start is kept from the ends of the interval.
-const mwArray crit(std::ldexp(1.0, -26));
-const mwArray notANumber(std::numeric_limits<double>::quiet_NaN());
-const mwArray notConverged("\nWarning: BETAINV did not converge.\n");
-const mwArray lastStep("The last step was:  %13.8f");
+const mwArray& crit = mclLibraryConstant(std::ldexp(1.0, -26));
+const mwArray& notANumber = mclLibraryConstant(std::numeric_limits<double>::quiet_NaN());
+const mwArray& notConverged = mclLibraryConstant(mwArray("\nWarning: BETAINV did not converge.\n"));
+const mwArray& lastStep = mclLibraryConstant(mwArray("The last step was:  %13.8f"));
 }  // namespace
 
 void initModule_betainv() {}

@@ -8,9 +8,9 @@
 
 namespace {
 mwLibraryInitBuiltins library;
-const mwArray zero(0.0);
-const mwArray one(1.0);
-const mwArray notANumber(std::numeric_limits<double>::quiet_NaN());
+const mwArray& zero = mclLibraryConstant(0.0);
+const mwArray& one = mclLibraryConstant(1.0);
+const mwArray& notANumber = mclLibraryConstant(std::numeric_limits<double>::quiet_NaN());
 
 // At an end of the interval where the density has a pole, Boost.Math's
 // derivative of the incomplete beta function gives Inf here instead of

@@ -7,8 +7,8 @@
 
 namespace {
 mwLibraryInitBuiltins library;
-const mwArray tooFew("Requires three input arguments.");
-const mwArray mismatch("Requires non-scalar arguments to match in size.");
+const mwArray& tooFew = mclLibraryConstant(mwArray("Requires three input arguments."));
+const mwArray& mismatch = mclLibraryConstant(mwArray("Requires non-scalar arguments to match in size."));
 
 mwArray expanded(const mwArray& a, const mwDims& dims) {
     if (!a.isScalar()) return a;

@@ -7,10 +7,10 @@
 
 namespace {
 mwLibraryInitBuiltins library;
-const mwArray zero(0.0);
-const mwArray one(1.0);
-const mwArray two(2.0);
-const mwArray notANumber(std::numeric_limits<double>::quiet_NaN());
+const mwArray& zero = mclLibraryConstant(0.0);
+const mwArray& one = mclLibraryConstant(1.0);
+const mwArray& two = mclLibraryConstant(2.0);
+const mwArray& notANumber = mclLibraryConstant(std::numeric_limits<double>::quiet_NaN());
 }  // namespace
 
 void initModule_fcdf() {}

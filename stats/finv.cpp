@@ -8,11 +8,11 @@
 
 namespace {
 mwLibraryInitBuiltins library;
-const mwArray zero(0.0);
-const mwArray one(1.0);
-const mwArray two(2.0);
-const mwArray notANumber(std::numeric_limits<double>::quiet_NaN());
-const mwArray inf(std::numeric_limits<double>::infinity());
+const mwArray& zero = mclLibraryConstant(0.0);
+const mwArray& one = mclLibraryConstant(1.0);
+const mwArray& two = mclLibraryConstant(2.0);
+const mwArray& notANumber = mclLibraryConstant(std::numeric_limits<double>::quiet_NaN());
+const mwArray& inf = mclLibraryConstant(std::numeric_limits<double>::infinity());
 }  // namespace
 
 void initModule_finv() {}
