@@ -56,8 +56,9 @@ mwArray cval(mwArray* determ_out, mwArray* genes_cross_out, mwArray* percentage_
     } catch (const std::bad_alloc&) {
         // Exhausted memory that the C++ library below the run-time's
         // operations reports (building a dimension list, a work vector, a
-        // decomposition): the same failure as mwBadAlloc, and like it not
-        // recorded as the last error text.
+        // decomposition): the same failure as mwBadAlloc, and like it
+        // recorded as the last error text, "Out of memory.".
+        mclSetLastErrorOutOfMemory();
         call.fail();
     }
     return f.finish();
@@ -246,8 +247,8 @@ void CvalCall::rates() {
 }
 
 // Whatever the stages had assigned to the results is replaced; lines they had
-// printed stay printed. A failure for exhausted memory records no text, so the
-// second line shows the text recorded last before it, or nothing.
+// printed stay printed. The second line is the failure's own text: every
+// failure records one, exhausted memory "Out of memory.".
 void CvalCall::fail() {
     disp(failureText);
     disp(lasterr());

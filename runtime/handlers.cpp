@@ -12,7 +12,15 @@ std::atomic<mclPrintHandlerFn> printHandler{nullptr};
 
 std::mutex& stateMutex() noexcept { return mclrt::lasting<std::mutex>(); }
 
-std::string& lastError() noexcept { return mclrt::lasting<std::string>(); }
+// The last error text. Exhausted memory is recorded as a flag, which needs no
+// memory: its text, "Out of memory.", is formed when it is read.
+struct LastError {
+    std::string text;
+    bool outOfMemory = false;
+};
+LastError& lastError() noexcept { return mclrt::lasting<LastError>(); }
+
+constexpr const char* kOutOfMemory = "Out of memory.";
 
 int startedLibraries = 0;  // guarded by stateMutex
 
@@ -23,7 +31,10 @@ void mclSetErrorHandler(mclErrorHandlerFn handler) noexcept { errorHandler = han
 void mclSetPrintHandler(mclPrintHandlerFn handler) noexcept { printHandler = handler; }
 
 void mclDefaultErrorHandler(const char* message, const char* file, int line, bool outOfMemory) {
-    if (outOfMemory) throw mwBadAlloc(file, line);
+    if (outOfMemory) {
+        mclSetLastErrorOutOfMemory();
+        throw mwBadAlloc(file, line);
+    }
     mclSetLastError(message);
     throw mwRuntimeError(message, file, line);
 }
@@ -44,18 +55,26 @@ void mclRaiseError(const std::string& message, const char* file, int line) {
 
 void mclRaiseOutOfMemory(const char* file, int line) {
     mclErrorHandlerFn handler = errorHandler.load();
-    if (handler) handler("Out of memory.", file, line, true);
-    throw mwBadAlloc(file, line);
+    if (handler) handler(kOutOfMemory, file, line, true);
+    mclDefaultErrorHandler(kOutOfMemory, file, line, true);
+    throw mwBadAlloc(file, line);  // not reached
 }
 
 std::string mclLastError() {
     std::lock_guard<std::mutex> lock(stateMutex());
-    return lastError();
+    const LastError& last = lastError();
+    return last.outOfMemory ? std::string(kOutOfMemory) : last.text;
 }
 
 void mclSetLastError(const std::string& text) {
     std::lock_guard<std::mutex> lock(stateMutex());
-    lastError() = text;
+    lastError().text = text;
+    lastError().outOfMemory = false;
+}
+
+void mclSetLastErrorOutOfMemory() noexcept {
+    std::lock_guard<std::mutex> lock(stateMutex());
+    lastError().outOfMemory = true;
 }
 
 void mclPrint(const std::string& text) {

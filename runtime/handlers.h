@@ -9,7 +9,8 @@
 
 // The error handler receives every error the run-time or a module raises. The
 // registered one records the message as the last error text and throws
-// mwRuntimeError; for exhausted memory it throws mwBadAlloc without recording.
+// mwRuntimeError; for exhausted memory it records "Out of memory." (which
+// needs no memory, so the recording cannot fail) and throws mwBadAlloc.
 using mclErrorHandlerFn = void (*)(const char* message, const char* file, int line, bool outOfMemory);
 // The print handler receives all text output, warnings included.
 using mclPrintHandlerFn = void (*)(const char* text);
@@ -27,6 +28,8 @@ void mclDefaultPrintHandler(const char* text);
 // The run-time's last error text (what mlxLasterr gives).
 std::string mclLastError();
 void mclSetLastError(const std::string& text);
+// Records "Out of memory." as the last error text, without allocating.
+void mclSetLastErrorOutOfMemory() noexcept;
 
 // Text output through the print handler; warnings are printed as
 // "Warning: <text>" on a line of their own.

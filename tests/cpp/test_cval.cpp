@@ -501,6 +501,12 @@ TEST(CvalRun, FailuresTakeTheFailurePath) {
         {"method 2 with no class of two samples: an empty split",
          [&] { return runCval(data, labels({1, 2, 3, 4, 5, 6}), noThreshold, cutoff95, mwArray(2.0), mwArray(2.0)); },
          "Subscripted assignment dimension mismatch."},
+        {"1e12 iterations, after another error: exhausted memory names itself, not the error before it",
+         [&] {
+             EXPECT_THROW(scaldat(data, mwArray(7.0)), mwRuntimeError);
+             return runCval(data, tree, noThreshold, cutoff95, mwArray(2.0), mwArray(1e12), mwArray(2.0));
+         },
+         "Out of memory."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -333,8 +333,8 @@ TEST(EmptyOperands, CrossValidationOfNoSamples) {
         const mwArray error_rate =
             cval(&determ, &genes_cross, &percentage, emptyOf(dims), mwArray::row({1, 1, 1, 2, 2, 2}), mwArray(-kInf),
                  mwArray(0.95), one, two, two);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error while doing cross validation\nthe previous error\n")
-            << "exhausted memory records no text";
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error while doing cross validation\nOut of memory.\n")
+            << "exhausted memory names itself, not the error before it";
         for (const mwArray& r : {error_rate, determ, genes_cross, percentage}) EXPECT_TRUE(Same(r, mwArray::zeros(0, 0)));
     }
 }

@@ -293,7 +293,9 @@ TEST(ErrorHandler, RecordsTheLastErrorAndThrowsRuntimeError) {
     }
 }
 
-TEST(ErrorHandler, OutOfMemoryThrowsBadAllocWithoutRecording) {
+// Exhausted memory is recorded as its own text, which needs no memory, in
+// place of the error recorded before it.
+TEST(ErrorHandler, OutOfMemoryThrowsBadAllocAndRecordsItsText) {
     const std::function<void()> raises[] = {
         [] { mclRaiseOutOfMemory("runtime/somewhere.cpp", 17); },
         [] { mwArray::zeros(std::size_t{1} << 32, std::size_t{1} << 32); },  // 2^64 elements
@@ -311,7 +313,7 @@ TEST(ErrorHandler, OutOfMemoryThrowsBadAllocWithoutRecording) {
             EXPECT_STREQ(e.message(), "Out of memory.");
             EXPECT_NE(e.file(), nullptr);
         }
-        EXPECT_EQ(mclLastError(), "previous");
+        EXPECT_EQ(mclLastError(), "Out of memory.");
     }
     try {
         mclRaiseOutOfMemory("runtime/somewhere.cpp", 17);

@@ -240,12 +240,22 @@ class CvalTest extends HandleOwner {
     /**
      * Data with no samples and 2^31 - 1 x 2^31 - 1 genes beyond them: the splits select no rows of it, at once,
      * and the gene selection then asks for a deviation per gene, which no memory holds. cval's own failure,
-     * whose second line is empty: exhausted memory records no error text, and the child has recorded none.
+     * whose second line names exhausted memory.
      * A walk over the columns of the empty array would not end; the test would hang.
      */
     @Test
     void noSamplesAndHugeDimensionsFailAtOnce() throws Exception {
         String out = ChildVm.run(ChildVm.testClassPath(), "CvalFailureMain", "no-samples");
-        assertEquals("before\nError while doing cross validation\nafter\n" + "[0, 0] 0\n".repeat(4), out);
+        assertEquals("before\nError while doing cross validation\nOut of memory.\nafter\n" + "[0, 0] 0\n".repeat(4),
+                out);
+    }
+
+    /** Exhausted memory names itself on the second line, not the error recorded before it. */
+    @Test
+    void exhaustedMemoryAfterAnotherErrorNamesItself() throws Exception {
+        String out = ChildVm.run(ChildVm.testClassPath(), "CvalFailureMain", "after-another-error");
+        assertEquals("scaldat failed\nbefore\nError while doing cross validation\nOut of memory.\nafter\n"
+                        + "[0, 0] 0\n".repeat(4),
+                out);
     }
 }

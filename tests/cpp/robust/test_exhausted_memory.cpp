@@ -119,8 +119,9 @@ protected:
             return;
         }
         const bool cvalFailurePath = method().name == "nativeCval" && call.result() != 0 && got.first.isEmpty();
-        if (cvalFailurePath) {  // empty results, and no exception
+        if (cvalFailurePath) {  // empty results, no exception, and the cause named
             for (std::size_t k = 0; k < M; ++k) EXPECT_TRUE(got.others[k].isEmpty()) << "result " << k + 2;
+            EXPECT_EQ(mclLastError(), "Out of memory.");
             return;
         }
         // The failure was met another way (a sort without its buffer, the
@@ -216,6 +217,7 @@ TEST_F(ExhaustedMemoryByInputs, ResultsThatNoMachineHasMemoryFor) {
                 ASSERT_NE(call.result(), 0);
                 EXPECT_TRUE(arrayOfHandle(call.result())->isEmpty());
                 for (std::size_t k = 0; k < method->results; ++k) EXPECT_TRUE(call.resultObject(k).isEmpty());
+                EXPECT_EQ(mclLastError(), "Out of memory.");
             } else {
                 EXPECT_NE(call.jni().message().find("\n    Out of memory.\n"), std::string::npos)
                     << call.jni().message();
