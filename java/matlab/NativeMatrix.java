@@ -96,7 +96,9 @@ public final class NativeMatrix {
      *
      * @param h the handle of a live object
      * @return a new array of at least two entries, rows first; {0, 0} for an uninitialised value
-     * @throws IllegalArgumentException if h names no live object (0, never made, or freed)
+     * @throws IllegalArgumentException if h names no live object (0, never made, or freed), or a dimension
+     *     of the matrix exceeds {@link Integer#MAX_VALUE} (an empty matrix made by native code, such as
+     *     0 x 2<sup>32</sup>)
      */
     public static int[] dims(long h) {
         return nDims(h);

@@ -140,6 +140,30 @@ class NativeMatrixTest extends HandleOwner {
         }
     }
 
+    /** Empty matrices made by native code, and their dimensions as dims reads them (null: refused). */
+    static Stream<Arguments> nativeShapes() {
+        return Stream.of(
+                Arguments.of(new long[] {0, M}, new int[] {0, M}),
+                Arguments.of(new long[] {M, 0, M}, new int[] {M, 0, M}),
+                Arguments.of(new long[] {0, 1L << 32}, null),
+                Arguments.of(new long[] {1L << 31, 0}, null),
+                Arguments.of(new long[] {0, 3, (1L << 32) + 3}, null));
+    }
+
+    @ParameterizedTest
+    @MethodSource("nativeShapes")
+    void aDimensionBeyondAnIntIsRefusedNotTruncated(long[] made, int[] want) {
+        long h = keep(QvTestSupport.newZeros(made));
+        if (want != null) {
+            assertArrayEquals(want, NativeMatrix.dims(h));
+        } else {
+            IllegalArgumentException e = assertThrows(IllegalArgumentException.class, () -> NativeMatrix.dims(h));
+            assertEquals("the matrix has a dimension larger than a Java int can hold", e.getMessage());
+        }
+        assertArrayEquals(new double[0], NativeMatrix.data(h), "no element either way");
+        assertFalse(NativeMatrix.isUninitialized(h));
+    }
+
     @Test
     void exhaustedMemoryIsOutOfMemoryError() {
         long live = QvTestSupport.heapArrayCount();
