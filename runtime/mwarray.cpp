@@ -84,22 +84,23 @@ MatrixRef* absentRef() noexcept {
 // std::length_error instead. The dimensions other than 0 must multiply to a
 // count too, though an array with a dimension of 0 holds nothing: its
 // columns (the product of the dimensions after the first) and the extents
-// of its subscripts are counted so.
+// of its subscripts are counted so. The product is judged whole, so that the
+// verdict does not depend on where a 0 stands.
 std::size_t product(const mwDims& dims) {
     constexpr std::size_t most = static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max()) / sizeof(double);
-    std::size_t n = 1, span = 1;
+    std::size_t span = 1;  // of the dimensions other than 0, while it is a count
+    bool wraps = false, holdsNone = false;
     for (std::size_t d : dims) {
-        if (d == 0) {
-            n = 0;
-            continue;
-        }
-        if (n > most / d) mclRaiseOutOfMemory(__FILE__, __LINE__);
-        if (span > std::numeric_limits<std::size_t>::max() / d)
-            mclError("Maximum variable size allowed by the program is exceeded.");
-        n *= d;
-        span *= d;
+        if (d == 0) holdsNone = true;
+        else if (wraps || span > std::numeric_limits<std::size_t>::max() / d) wraps = true;
+        else span *= d;
     }
-    return n;
+    if (holdsNone) {
+        if (wraps) mclError("Maximum variable size allowed by the program is exceeded.");
+        return 0;
+    }
+    if (wraps || span > most) mclRaiseOutOfMemory(__FILE__, __LINE__);
+    return span;
 }
 
 // The dimensions as an array holds them, stored into `into` (in place, within

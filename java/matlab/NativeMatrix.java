@@ -27,18 +27,27 @@ public final class NativeMatrix {
      * @param columnMajor the elements in column-major order, as many as the product of dims; copied
      * @return the handle of the new object, which the caller frees
      * @throws IllegalArgumentException if an argument is null, dims has fewer than two entries or a negative
-     *     one, or its product exceeds {@link Integer#MAX_VALUE} or differs from {@code columnMajor.length}
+     *     one, or its product exceeds {@link Integer#MAX_VALUE} or differs from {@code columnMajor.length}; or
+     *     if dims holds a 0 but the product of its other entries exceeds 2<sup>64</sup> - 1, such as
+     *     {0, 2<sup>31</sup> - 1, 2<sup>31</sup> - 1, 2<sup>31</sup> - 1} (message "Maximum variable size
+     *     allowed by the program is exceeded."); the order of the dimensions never changes the verdict
      * @throws OutOfMemoryError if no memory is left for the object
      */
     public static long create(int[] dims, double[] columnMajor) {
         if (dims == null || columnMajor == null) throw new IllegalArgumentException("dims and data must not be null");
         if (dims.length < 2) throw new IllegalArgumentException("a matrix has at least two dimensions");
+        // The product is judged whole, so that the verdict is the same in every order: a 0 anywhere makes
+        // an empty matrix. Past Integer.MAX_VALUE the product stops growing, so that it never overflows
+        // (at most (2^31 - 1)^2 before it stops); only whether it exceeds Integer.MAX_VALUE counts then.
         long count = 1;
+        boolean none = false;
         for (int d : dims) {
             if (d < 0) throw new IllegalArgumentException("dimensions must not be negative");
-            count *= d;
-            if (count > Integer.MAX_VALUE) throw new IllegalArgumentException("too many elements");
+            if (d == 0) none = true;
+            else if (count <= Integer.MAX_VALUE) count *= d;
         }
+        if (none) count = 0;
+        else if (count > Integer.MAX_VALUE) throw new IllegalArgumentException("too many elements");
         if (count != columnMajor.length)
             throw new IllegalArgumentException(
                     "the dimensions hold " + count + " elements but " + columnMajor.length + " were given");
@@ -53,7 +62,8 @@ public final class NativeMatrix {
      * @param cols the number of columns, not negative
      * @param columnMajor the rows * cols elements in column-major order; copied
      * @return the handle of the new object, which the caller frees
-     * @throws IllegalArgumentException as {@link #create(int[], double[])}
+     * @throws IllegalArgumentException if columnMajor is null, rows or cols is negative, or rows * cols
+     *     exceeds {@link Integer#MAX_VALUE} or differs from {@code columnMajor.length}
      * @throws OutOfMemoryError if no memory is left for the object
      */
     public static long create(int rows, int cols, double[] columnMajor) {
@@ -86,7 +96,9 @@ public final class NativeMatrix {
      *
      * @param h the handle of a live object
      * @return a new array of at least two entries, rows first; {0, 0} for an uninitialised value
-     * @throws IllegalArgumentException if h names no live object (0, never made, or freed)
+     * @throws IllegalArgumentException if h names no live object (0, never made, or freed), or a dimension
+     *     of the matrix exceeds {@link Integer#MAX_VALUE} (an empty matrix made by native code, such as
+     *     0 x 2<sup>32</sup>)
      */
     public static int[] dims(long h) {
         return nDims(h);

@@ -64,7 +64,12 @@ JNIEXPORT jlong JNICALL Java_matlab_NativeMatrix_nEmpty(JNIEnv* env, jclass) {
 JNIEXPORT jintArray JNICALL Java_matlab_NativeMatrix_nDims(JNIEnv* env, jclass, jlong h) {
     return guarded(env, [&]() -> jintArray {
         // One element at a time: the copy needs no memory beyond the Java array.
+        // An empty matrix may have a dimension beyond a jint (0 x 2^32, made
+        // by native code); it is refused whole rather than read truncated.
         const mwDims& dims = liveObject(h).dims();
+        for (std::size_t d : dims)
+            if (d > static_cast<std::size_t>(INT32_MAX))
+                throw mwLogicError("the matrix has a dimension larger than a Java int can hold");
         jintArray out = env->NewIntArray(static_cast<jsize>(dims.size()));
         for (std::size_t k = 0; out && k < dims.size(); ++k) {
             const jint d = static_cast<jint>(dims[k]);

@@ -9,6 +9,7 @@
 // no system grants them, however freely it overcommits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -280,6 +281,18 @@ TEST(EmptyOperands, ConstructionAndSize) {
          "Maximum variable size allowed by the program is exceeded."},
     });
     EXPECT_EQ(emptyOf({0, big, big}).cols(), big * big) << "2^62 columns are still counted";
+    // Wherever the 0 stands, the product is judged the same. The orders are
+    // made by rotation, not written out: GCC 12 with AVX-512 builds the
+    // constant {x, x, x, 0} of four 64-bit values as {x, x, x, x}.
+    for (mwDims dims : {mwDims{0, big, big, big}, mwDims{0, big, big}}) {
+        const bool counted = dims.size() == 3;
+        for (std::size_t shift = 0; shift < dims.size(); ++shift) {
+            std::rotate(dims.begin(), dims.begin() + 1, dims.end());
+            SCOPED_TRACE(testing::PrintToString(dims));
+            if (counted) EXPECT_EQ(emptyOf(dims).dims(), dims);
+            else EXPECT_EQ(errorOf([&] { emptyOf(dims); }), "Maximum variable size allowed by the program is exceeded.");
+        }
+    }
 }
 
 TEST(EmptyOperands, DisplayAndPrinting) {

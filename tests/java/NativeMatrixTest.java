@@ -6,6 +6,7 @@ import static org.junit.jupiter.api.Assertions.assertNotEquals;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import java.util.Arrays;
 import java.util.stream.Stream;
 import matlab.NativeMatrix;
 import org.junit.jupiter.api.Test;
@@ -100,6 +101,67 @@ class NativeMatrixTest extends HandleOwner {
     @MethodSource("refusals")
     void refusedWithIllegalArgument(String name, Executable call) {
         assertThrows(IllegalArgumentException.class, call);
+    }
+
+    static final int M = Integer.MAX_VALUE;
+    static final String NO_COUNT = "Maximum variable size allowed by the program is exceeded.";
+
+    /** Dimensions and how create takes them (null: it makes the empty matrix), in each of their rotations. */
+    static Stream<Arguments> products() {
+        int[] manyLarge = new int[12];
+        Arrays.fill(manyLarge, M);
+        return Stream.of(
+                Arguments.of(new int[] {M, M, 0}, null),
+                Arguments.of(new int[] {0, M, 5}, null),
+                Arguments.of(new int[] {M, M}, "too many elements"),
+                Arguments.of(new int[] {46341, 46341, 1}, "too many elements"),
+                Arguments.of(manyLarge, "too many elements"),
+                Arguments.of(new int[] {0, M, M, M}, NO_COUNT),
+                Arguments.of(Arrays.copyOf(manyLarge, 13), NO_COUNT),
+                Arguments.of(new int[] {M, M, -1}, "dimensions must not be negative"));
+    }
+
+    @ParameterizedTest
+    @MethodSource("products")
+    void theProductOfTheDimensionsIsJudgedWholeInEveryOrder(int[] dims, String refusal) {
+        for (int shift = 0; shift < dims.length; ++shift) {
+            int[] d = new int[dims.length];
+            for (int k = 0; k < d.length; ++k) d[k] = dims[(k + shift) % d.length];
+            String order = Arrays.toString(d);
+            if (refusal == null) {
+                long h = own(NativeMatrix.create(d, new double[0]));
+                assertArrayEquals(d, NativeMatrix.dims(h), order);
+                assertArrayEquals(new double[0], NativeMatrix.data(h), order);
+            } else {
+                IllegalArgumentException e = assertThrows(
+                        IllegalArgumentException.class, () -> NativeMatrix.create(d, new double[0]), order);
+                assertEquals(refusal, e.getMessage(), order);
+            }
+        }
+    }
+
+    /** Empty matrices made by native code, and their dimensions as dims reads them (null: refused). */
+    static Stream<Arguments> nativeShapes() {
+        return Stream.of(
+                Arguments.of(new long[] {0, M}, new int[] {0, M}),
+                Arguments.of(new long[] {M, 0, M}, new int[] {M, 0, M}),
+                Arguments.of(new long[] {0, 1L << 32}, null),
+                Arguments.of(new long[] {1L << 31, 0}, null),
+                Arguments.of(new long[] {0, 3, (1L << 32) + 3}, null));
+    }
+
+    @ParameterizedTest
+    @MethodSource("nativeShapes")
+    void aDimensionBeyondAnIntIsRefusedNotTruncated(long[] made, int[] want) {
+        long h = keep(QvTestSupport.newZeros(made));
+        if (want != null) {
+            assertArrayEquals(want, NativeMatrix.dims(h));
+        } else {
+            IllegalArgumentException e = assertThrows(IllegalArgumentException.class, () -> NativeMatrix.dims(h));
+            assertEquals("the matrix has a dimension larger than a Java int can hold", e.getMessage());
+        }
+        assertArrayEquals(new double[0], NativeMatrix.data(h), "no element either way");
+        assertFalse(NativeMatrix.isUninitialized(h));
     }
 
     @Test

@@ -14,4 +14,10 @@ final class QvTestSupport {
 
     /** A new matrix object holding the uninitialised value. */
     static native long newUninitialized();
+
+    /**
+     * A new matrix object of zeros of the given dimensions, which may exceed an int (an empty 0 x 2^32);
+     * 0 when the run-time refuses them.
+     */
+    static native long newZeros(long... dims);
 }
