@@ -156,10 +156,15 @@ public final class Quorvex {
      * F infinite, first, by decreasing range), and selects the K genes whose F lies strictly above the
      * critical value, the cutoff quantile of the F distribution.
      *
-     * <p>The classes are the labels 1 to nc = max(tree); a sample labelled otherwise (0, negative,
-     * fractional) is in no class. With fewer than two classes, or no more samples than classes, nothing is
-     * selected. A cutoff of 1 selects nothing; one above 1 or not above 0 (95 for 0.95) makes the critical
-     * value 0 and selects every gene whose F is above 0.
+     * <p>The classes are the labels 1 to nc = max(tree), and every sample needs one of them. A sample labelled
+     * otherwise (0, negative, fractional, NaN) is not left out: it still counts in m and in every gene's mean,
+     * standard deviation and total spread, but in no class's spread, so its distance from the mean counts as
+     * spread between the classes, and F is higher than with the sample left out. On the bundled golub data
+     * (cutoff 0.95), labelling 0 five ALL and three AML samples makes 2849 of the 3051 genes pass, where 930
+     * pass with those samples' rows removed; to leave samples out, remove their rows from data and their
+     * labels from tree. With fewer than two classes, or no more samples than classes, nothing is selected. A
+     * cutoff of 1 selects nothing; one above 1 or not above 0 (95 for 0.95) makes the critical value 0 and
+     * selects every gene whose F is above 0.
      *
      * @param univf object to receive the F values of the selected genes, 1 x K, in the order of genes; or 0
      * @param lamda object to receive Wilks' lambda of every kept gene, 1 x na, in the ranked order: entry k
@@ -168,7 +173,7 @@ public final class Quorvex {
      * @param pvalues object to receive the p-values of the selected genes, 1 x K in the order of genes (0 x 0
      *     when none is selected); or 0
      * @param data the data, m x n: samples in rows, genes in columns
-     * @param tree the class label of each sample, m entries, a row or a column
+     * @param tree the class label 1..nc of each sample, m entries, a row or a column
      * @param threshold 1 x 1: a gene whose largest value is below it is dropped (-Infinity drops none)
      * @param cutoff 1 x 1: the probability of the critical value, such as 0.95
      * @return a new object holding genes, 1 x K: the selected genes as column numbers of data, best first
@@ -246,7 +251,11 @@ public final class Quorvex {
      * <p>Method 1 leaves one sample out: iteration i holds out sample i (a num above n is lowered to n).
      * Method 2 holds out one random sample of every class of two or more samples, drawn from the run-time's
      * generator, which starts in one fixed state in every process. The classes are the labels 1 to
-     * nc = max(tree).
+     * nc = max(tree), and every sample needs one of them. A sample labelled otherwise (0, negative,
+     * fractional, NaN) is not left out by method 1: it is held out in its own iteration, where it always
+     * counts as misclassified, and in every other iteration it is a model sample in no class, which raises
+     * the F values of the selection as {@link #nativeUnif} says. Method 2 takes such a sample, or the only
+     * sample of a class, neither as a test nor as a model sample.
      *
      * <p>A failure of the analysis throws nothing: it prints "Error while doing cross validation" and the
      * error text on standard output, and the returned object and the result objects passed then hold empty
@@ -262,8 +271,9 @@ public final class Quorvex {
      * @param percentage object to receive percentage, up to tn_gene rows [gene, percent of iterations that
      *     selected it], by descending percent, the larger gene number first among equals; or 0
      * @param data the data, n x m: samples in rows, genes in columns
-     * @param tree the class label 1..nc of each sample, 1 x n (a row; a column fails unless all classes are of
-     *     one size)
+     * @param tree the class label 1..nc of each sample, a 1 x n row. An n x 1 column gives the same results
+     *     when the classes 1..nc all have the same number of samples, and otherwise fails as above, the error
+     *     text being "All matrices on a row in the bracketed expression must have the same number of rows."
      * @param threshold 1 x 1: a gene whose largest value is below it is not selected (-Infinity: none such)
      * @param cutoff 1 x 1: the probability of the critical F value of the selection, such as 0.95
      * @param method 1 x 1: 1 leave one out, 2 one random test sample per class

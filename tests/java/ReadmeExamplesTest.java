@@ -18,6 +18,7 @@ import java.util.Arrays;
 import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
+import java.util.function.Consumer;
 import java.util.regex.Pattern;
 import javax.tools.DiagnosticCollector;
 import javax.tools.JavaCompiler;
@@ -70,24 +71,48 @@ class ReadmeExamplesTest {
         }
     }
 
+    /** As {@link #run(Path, String, Map, Consumer, String...)}, with nothing to look at on the way. */
+    private static Run run(Path dir, String block, Map<String, Long> given, String... left) throws Exception {
+        return run(dir, block, given, values -> {}, left);
+    }
+
     /**
      * Compiles the block as the body of a method that is given the handles of `given` (the variables the
-     * block uses without making them) and hands back the variables named in `left`, and runs it.
+     * block uses without making them) and hands back the variables named in `left`, and runs it. Where the
+     * block frees one of them, `look` is first given them all, while their objects are still live; a block that
+     * frees none of them gives them to `look` at its end.
      */
-    private static Run run(Path dir, String block, Map<String, Long> given, String... left) throws Exception {
+    private static Run run(Path dir, String block, Map<String, Long> given, Consumer<Map<String, Object>> look,
+            String... left) throws Exception {
+        Pattern leftName = Pattern.compile("\\b(" + String.join("|", left) + ")\\b");
+        StringBuilder leftVariables =
+                new StringBuilder("java.util.Map<String, Object> left = new java.util.HashMap<>();\n");
+        for (String name : left)
+            leftVariables.append("left.put(\"").append(name).append("\", ").append(name).append(");\n");
+        leftVariables.append("look.accept(left);\n");
         StringBuilder imports = new StringBuilder(), body = new StringBuilder();
-        for (String line : block.split("\n"))
-            (line.startsWith("import ") ? imports : body).append(line).append('\n');
+        boolean looked = false;
+        for (String line : block.split("\n")) {
+            if (line.startsWith("import ")) {
+                imports.append(line).append('\n');
+                continue;
+            }
+            if (!looked && line.contains("NativeMatrix.free(") && leftName.matcher(line).find()) {
+                body.append(leftVariables);
+                looked = true;
+            }
+            body.append(line).append('\n');
+        }
+        if (!looked) body.append(leftVariables);
         // Blocks after the first rely on its import, as a reader of the README does.
         if (!imports.toString().contains("import matlab.*;")) imports.append("import matlab.*;\n");
         StringBuilder source = new StringBuilder(imports).append(
                 "public final class ReadmeExample {\n"
-                + "public static java.util.Map<String, Object> run(java.util.Map<String, Long> given) {\n");
+                + "public static java.util.Map<String, Object> run(java.util.Map<String, Long> given,\n"
+                + "        java.util.function.Consumer<java.util.Map<String, Object>> look) {\n");
         for (String name : given.keySet())
             source.append("long ").append(name).append(" = given.get(\"").append(name).append("\");\n");
-        source.append(body).append("java.util.Map<String, Object> left = new java.util.HashMap<>();\n");
-        for (String name : left) source.append("left.put(\"").append(name).append("\", ").append(name).append(");\n");
-        source.append("return left;\n}\n}\n");
+        source.append(body).append("return left;\n}\n}\n");
 
         Path file = dir.resolve("ReadmeExample.java");
         Files.writeString(file, source);
@@ -108,7 +133,7 @@ class ReadmeExamplesTest {
             System.setOut(new PrintStream(printed, true, StandardCharsets.UTF_8));
             @SuppressWarnings("unchecked")
             Map<String, Object> values = (Map<String, Object>) loader.loadClass("ReadmeExample")
-                    .getMethod("run", Map.class).invoke(null, given);
+                    .getMethod("run", Map.class, Consumer.class).invoke(null, given, look);
             return new Run(values, printed.toString(StandardCharsets.UTF_8));
         } catch (InvocationTargetException e) {
             throw new AssertionError("the example failed", e.getCause());
@@ -143,14 +168,22 @@ class ReadmeExamplesTest {
         Map<String, Long> given = new LinkedHashMap<>();
         given.put("data", data);
         given.put("tree", tree);
-        Run run = run(dir, blockCalling("nativeCval"), given, "errorRate", "determ", "genesCross", "percentage");
+        // The results as they stand where the example frees them, which it does after its promises.
+        Map<String, Object> seen = new LinkedHashMap<>();
+        run(dir, blockCalling("nativeCval"), given, results -> {
+            long determ = (Long) results.get("determ");
+            seen.put("rate", NativeMatrix.data((Long) results.get("errorRate")));
+            seen.put("classes", NativeMatrix.data(determ));
+            seen.put("determ", NativeMatrix.dims(determ));
+            seen.put("genesCross", NativeMatrix.dims((Long) results.get("genesCross")));
+            seen.put("percentage", NativeMatrix.dims((Long) results.get("percentage")));
+        }, "errorRate", "determ", "genesCross", "percentage");
+        free(data, tree);
+        assertEquals(live, QvTestSupport.heapArrayCount(), "the example frees its results and its scalars");
 
-        long errorRate = run.handle("errorRate"), determ = run.handle("determ");
-        double[] rate = NativeMatrix.data(errorRate), classes = NativeMatrix.data(determ);
-        int[] determDims = NativeMatrix.dims(determ), genesCrossDims = NativeMatrix.dims(run.handle("genesCross"));
-        int[] percentageDims = NativeMatrix.dims(run.handle("percentage"));
-        free(errorRate, determ, run.handle("genesCross"), run.handle("percentage"), data, tree);
-        assertEquals(live, QvTestSupport.heapArrayCount(), "nothing left behind but the four results");
+        double[] rate = (double[]) seen.get("rate"), classes = (double[]) seen.get("classes");
+        int[] determDims = (int[]) seen.get("determ"), genesCrossDims = (int[]) seen.get("genesCross");
+        int[] percentageDims = (int[]) seen.get("percentage");
 
         int n = Golub.SAMPLES, genes = 30;
         assertArrayEquals(new int[] {n, genes, 2}, determDims, "determ: 38 x 30 x 2");

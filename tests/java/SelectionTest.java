@@ -22,7 +22,7 @@ class SelectionTest extends HandleOwner {
 
     // ---- an independent one-way analysis of variance ------------------------------------------------
 
-    /** The sums of squares of one gene: total, and within the classes 1, 2, ... of labels. */
+    /** The sums of squares of one gene: total, and within the classes 1, 2, ... of labels (0 is in none). */
     private static double[] sumsOfSquares(int gene, double[] labels) {
         int n = Golub.SAMPLES, classes = 0;
         for (double l : labels) classes = Math.max(classes, (int) l);
@@ -38,7 +38,7 @@ class SelectionTest extends HandleOwner {
         for (int i = 0; i < n; i++) {
             double x = Golub.at(i, gene), mean = sum[(int) labels[i]] / count[(int) labels[i]];
             total += (x - grand) * (x - grand);
-            within += (x - mean) * (x - mean);
+            if (labels[i] >= 1) within += (x - mean) * (x - mean);
         }
         return new double[] {total, within};
     }
@@ -155,6 +155,46 @@ class SelectionTest extends HandleOwner {
         }
         // The lambdas of the kept genes that were not selected follow, ascending.
         for (int k = 1; k < lamda.length; k++) assertTrue(lamda[k - 1] <= lamda[k] + 1e-15, "lambda rank " + k);
+    }
+
+    @Test
+    void aSampleLabelledZeroCountsInTheTotalSpreadAndInMButInNoClass() {
+        int n = Golub.SAMPLES, genes = Golub.GENES;
+        double[] labels = Golub.labels();
+        int[] unlabelled = {0, 1, 2, 3, 4, 27, 28, 29};  // five ALL and three AML samples
+        for (int i : unlabelled) labels[i] = 0;
+        double cri = quantile(0.95, 1, n - 2);
+        List<Integer> expected = new ArrayList<>();
+        double[] f = new double[genes];
+        for (int j = 0; j < genes; j++) {
+            double[] ss = sumsOfSquares(j, labels);
+            f[j] = (ss[0] - ss[1]) / (ss[1] / (n - 2));
+            if (f[j] > cri) expected.add(j);
+        }
+        long hUnivf = empty();
+        long data = keep(NativeMatrix.create(n, genes, Golub.columnMajor()));
+        long hGenes = keep(Quorvex.nativeUnif(hUnivf, 0, 0, data, row(labels), scalar(Double.NEGATIVE_INFINITY),
+                scalar(0.95)));
+        double[] selected = data(hGenes), univf = data(hUnivf);
+        assertEquals(expected.size(), selected.length);
+        for (int k = 0; k < selected.length; k++) {
+            int j = (int) selected[k] - 1;
+            assertTrue(f[j] > cri, "gene " + (j + 1) + " passes");
+            assertEquals(f[j], univf[k], 1e-9 * f[j], "F of gene " + (j + 1));
+        }
+        // The counts that nativeUnif's documentation gives: the rows of these samples removed instead, fewer pass.
+        assertEquals(2849, selected.length);
+        double[] kept = new double[(n - unlabelled.length) * genes], keptLabels = new double[n - unlabelled.length];
+        double[] all = Golub.columnMajor(), truth = Golub.labels();
+        for (int i = 0, r = 0; i < n; i++) {
+            if (labels[i] == 0) continue;
+            keptLabels[r] = truth[i];
+            for (int j = 0; j < genes; j++) kept[r + j * keptLabels.length] = all[i + j * n];
+            r++;
+        }
+        long fewer = keep(Quorvex.nativeUnif(0, 0, 0, keep(NativeMatrix.create(keptLabels.length, genes, kept)),
+                row(keptLabels), scalar(Double.NEGATIVE_INFINITY), scalar(0.95)));
+        assertEquals(930, NativeMatrix.dims(fewer)[1]);
     }
 
     @Test
