@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/handlers.h"
+#include "runtime/kept_objects.h"
 #include "runtime/mwarray.h"
 #include "runtime/ops.h"
 #include "runtime/testing.h"
@@ -334,6 +335,7 @@ TEST(PrintPath, WarningsAndTextGoToStandardOutput) {
 // end; what is kept stays within 128 MiB; and stopping the run-time releases
 // it all.
 TEST(Storage, LargeBlocksAreKeptForTheNextCallOnly) {
+    if (!mclrt::kKeepReleased) GTEST_SKIP() << "no block is kept for reuse under AddressSanitizer";
     constexpr std::size_t kMiB = std::size_t{1} << 20;
     const auto large = [] { return mwArray::zeros(1000, 2000); };  // 16 MB
     mxReleaseKeptStorage();
