@@ -366,4 +366,25 @@ TEST(Storage, LargeBlocksAreKeptForTheNextCallOnly) {
     EXPECT_EQ(mclKeptStorageBytes(), 0u);
 }
 
+// The first element of a 1 x n array, read after the array released its
+// storage.
+double readAfterRelease(std::size_t n) {
+    const double* elements = nullptr;
+    {
+        const mwArray a = mwArray::filled(1, n, 1.0);
+        elements = a.data();
+    }
+    return *static_cast<const volatile double*>(elements);
+}
+
+// Under AddressSanitizer a block of elements goes back to the allocator when
+// its array releases it, a small one (of the per-thread cache's sizes) and a
+// large one (of the process-wide cache's) alike, so a read after the release
+// is caught.
+TEST(StorageDeathTest, ReadAfterReleaseIsCaughtUnderAddressSanitizer) {
+    if (mclrt::kKeepReleased) GTEST_SKIP() << "only the AddressSanitizer build sees a read of released storage";
+    EXPECT_DEATH(readAfterRelease(3), "heap-use-after-free");
+    EXPECT_DEATH(readAfterRelease(100'000), "heap-use-after-free");
+}
+
 }  // namespace
