@@ -1,9 +1,21 @@
-// Pools of released run-time objects, kept per thread for reuse.
+// Pools of released run-time objects, kept per thread for reuse, and the
+// switch that turns all of the run-time's keeping for reuse off.
 #pragma once
 
 #include <cstddef>
 
 namespace mclrt {
+
+// Whether the run-time keeps what it releases for reuse: the arrays and
+// references of the pools below, and the blocks of element storage of its
+// caches (runtime/storage.cpp). Under AddressSanitizer it keeps nothing, and
+// every release goes straight back to the allocator, so that every use after
+// release stays visible to the sanitizer.
+#ifdef __SANITIZE_ADDRESS__
+inline constexpr bool kKeepReleased = false;
+#else
+inline constexpr bool kKeepReleased = true;
+#endif
 
 // Arrays and their references, kept for reuse once released, a few dozen per
 // thread: the small operations of a module body (a scalar test, a comparison,
@@ -14,11 +26,6 @@ namespace mclrt {
 // place.
 template <class T>
 struct KeptObjects {
-#ifdef __SANITIZE_ADDRESS__
-    static constexpr bool kKeep = false;  // every use after release stays visible to the sanitizer
-#else
-    static constexpr bool kKeep = true;
-#endif
     static constexpr std::size_t kKept = 64;
     T* objects[kKept];
     std::size_t count = 0;
@@ -29,7 +36,7 @@ struct KeptObjects {
     }
     T* take() { return count > 0 ? objects[--count] : new T; }
     void keep(T* p) noexcept {
-        if (kKeep && alive && count < kKept) objects[count++] = p;
+        if (kKeepReleased && alive && count < kKept) objects[count++] = p;
         else delete p;
     }
 };

@@ -24,6 +24,26 @@
 // - general eigen-decompositions: for a matrix of low numerical rank, the
 //   small eigenproblem of its range (GeneralEigen); otherwise Eigen's solver
 //   below 100 rows and LAPACK's dgeev from there.
+
+// GCC 12's AVX-512 intrinsic headers make an undefined vector (the unused
+// operand of an unmasked operation: _mm512_undefined_pd and the like) by
+// initialising a variable with itself. Once Eigen's packet code has inlined
+// such an operation into a function of this file, GCC reports the variable,
+// hundreds of times, as used or maybe used uninitialised at its line in the
+// intrinsic header: the reports come after inlining, from a chain that ends
+// here, so the silence of system headers does not cover them. Both warnings
+// are switched off for GCC's intrinsic headers alone: they are included here,
+// inside the pragmas, before Eigen includes them (which their include guards
+// then make empty). A warning is silenced only when its location, or one it
+// was inlined through, lies in these headers, so Eigen's code and this file's
+// keep both warnings.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+#endif
 #include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>

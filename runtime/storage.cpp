@@ -18,12 +18,17 @@
 //   call ends, so that what the run-time holds between calls is what the last
 //   one released (at most kMostKeptBytes); and all of them when the libraries
 //   unload.
+// Under AddressSanitizer (mclrt::kKeepReleased false) neither cache exists:
+// each block is taken from the allocator at its exact size and given straight
+// back, so that the sanitizer sees a read of a block after its release, or
+// past either of its ends, as it would in an array of its own.
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <new>
 
 #include "runtime/internal.h"
+#include "runtime/kept_objects.h"
 #include "runtime/mwarray.h"
 #include "runtime/testing.h"
 
@@ -52,6 +57,15 @@ void* alignedMalloc(std::size_t bytes) {
 void alignedFree(void* p) noexcept {
     auto* q = static_cast<unsigned char*>(p);
     std::free(q - q[-1]);
+}
+
+// A block of the sanitizer's build, from the allocator's own aligned
+// allocation: the sanitizer knows its bounds exactly, where the bytes before
+// a block that alignedMalloc moved up would lie unguarded.
+void* exactBlock(std::size_t bytes) {
+    void* p = nullptr;
+    if (posix_memalign(&p, kAlign, bytes) != 0) throw std::bad_alloc();
+    return p;
 }
 
 struct BlockCache {
@@ -156,6 +170,7 @@ void keepLarge(void* p, std::size_t bytes) noexcept {
 }  // namespace
 
 void* mxAllocStorage(std::size_t bytes) {
+    if constexpr (!mclrt::kKeepReleased) return exactBlock(bytes);
     if (bytes > kLargestSmall) return takeLarge(largeSize(bytes));
     const int c = sizeClass(bytes);
     BlockCache& cache = blockCache;
@@ -164,6 +179,10 @@ void* mxAllocStorage(std::size_t bytes) {
 }
 
 void mxFreeStorage(void* p, std::size_t bytes) noexcept {
+    if constexpr (!mclrt::kKeepReleased) {
+        std::free(p);
+        return;
+    }
     if (!p) return;
     if (bytes > kLargestSmall) {
         keepLarge(p, largeSize(bytes));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/handlers.h"
+#include "runtime/kept_objects.h"
 #include "runtime/mwarray.h"
 #include "runtime/ops.h"
 #include "runtime/testing.h"
@@ -336,6 +337,7 @@ TEST(PrintPath, WarningsAndTextGoToStandardOutput) {
 // end; what is kept stays within 128 MiB; and stopping the run-time releases
 // it all.
 TEST(Storage, LargeBlocksAreKeptForTheNextCallOnly) {
+    if (!mclrt::kKeepReleased) GTEST_SKIP() << "no block is kept for reuse under AddressSanitizer";
     constexpr std::size_t kMiB = std::size_t{1} << 20;
     const auto large = [] { return mwArray::zeros(1000, 2000); };  // 16 MB
     mxReleaseKeptStorage();
@@ -364,6 +366,27 @@ TEST(Storage, LargeBlocksAreKeptForTheNextCallOnly) {
     EXPECT_GE(mclKeptStorageBytes(), 96 * kMiB);
     mxReleaseKeptStorage();
     EXPECT_EQ(mclKeptStorageBytes(), 0u);
+}
+
+// The first element of a 1 x n array, read after the array released its
+// storage.
+double readAfterRelease(std::size_t n) {
+    const double* elements = nullptr;
+    {
+        const mwArray a = mwArray::filled(1, n, 1.0);
+        elements = a.data();
+    }
+    return *static_cast<const volatile double*>(elements);
+}
+
+// Under AddressSanitizer a block of elements goes back to the allocator when
+// its array releases it, a small one (of the per-thread cache's sizes) and a
+// large one (of the process-wide cache's) alike, so a read after the release
+// is caught.
+TEST(StorageDeathTest, ReadAfterReleaseIsCaughtUnderAddressSanitizer) {
+    if (mclrt::kKeepReleased) GTEST_SKIP() << "only the AddressSanitizer build sees a read of released storage";
+    EXPECT_DEATH(readAfterRelease(3), "heap-use-after-free");
+    EXPECT_DEATH(readAfterRelease(100'000), "heap-use-after-free");
 }
 
 }  // namespace
