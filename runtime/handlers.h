@@ -51,6 +51,8 @@ bool mclIsInitialized() noexcept;
 // Whether the process is ending: exit() has begun (System.exit, a signal that
 // ends the process), as opposed to a library being unloaded while the process
 // goes on (runtime/process_end.cpp). A thread may still be inside a call then.
+// Also true when the two cannot be told apart, which an unload then takes for
+// the end of the process.
 bool mclProcessEnding() noexcept;
 
 // One call into the libraries at a time per process: every native method holds

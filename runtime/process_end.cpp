@@ -32,7 +32,8 @@
 namespace {
 
 std::atomic<bool> ending{false};
-std::atomic<int> blasRoutines{0};  // calls into OpenBLAS in progress
+std::atomic<bool> unwatched{false};  // the hook could not be registered
+std::atomic<int> blasRoutines{0};    // calls into OpenBLAS in progress
 
 // Waits for the BLAS routine in progress. The flag is raised first: a routine
 // that is about to start sees it, or is counted before the count is read here
@@ -50,12 +51,12 @@ void atProcessEnd() noexcept {
 
 void mclrt::watchProcessEnd() noexcept {
     static const bool registered = std::atexit(atProcessEnd) == 0;
-    // Without the hook, an unload cannot be told from the end of the
-    // process: every unload then keeps what it would release.
-    if (!registered) ending.store(true);
+    if (!registered) unwatched.store(true);
 }
 
-bool mclProcessEnding() noexcept { return ending.load(); }
+// Without the hook, an unload cannot be told from the end of the process:
+// every unload then keeps what it would release.
+bool mclProcessEnding() noexcept { return ending.load() || unwatched.load(); }
 
 mclrt::BlasRoutine::BlasRoutine() noexcept {
     blasRoutines.fetch_add(1);
