@@ -119,11 +119,10 @@ template <class Call>
 int withWorkspace(Call call) {
     double workSize = 0;
     int iworkSize = 0;
-    int query;
-    {
+    const int query = [&] {
         const BlasRoutine routine;
-        query = call(&workSize, -1, &iworkSize, -1);
-    }
+        return call(&workSize, -1, &iworkSize, -1);
+    }();
     if (query != 0) return query;
     const int lwork = static_cast<int>(workSize), liwork = iworkSize;
     std::vector<double> work(static_cast<std::size_t>(std::max(lwork, 1)));
